@@ -1,0 +1,42 @@
+# tambu_layer(<name> [ON <layer>] LOGIC <files> SCREENS <files>)
+#
+# Makes the libraries tambu_<name>, which has no widgets, and tambu_<name>_screens. A layer's headers are reached
+# through an include directory that holds this one folder, so including a later layer does not compile.
+function(tambu_layer name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ON" "LOGIC;SCREENS")
+    set(include_directory ${PROJECT_BINARY_DIR}/include/${name})
+    file(MAKE_DIRECTORY ${include_directory})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_directory}/${name} SYMBOLIC)
+
+    tambu_library(tambu_${name} core ${ARG_LOGIC})
+    target_include_directories(tambu_${name} INTERFACE ${include_directory})
+    tambu_library(tambu_${name}_screens widgets ${ARG_SCREENS})
+    tambu_link(tambu_${name} Qt6::Core)
+    tambu_link(tambu_${name}_screens tambu_${name} Qt6::Widgets)
+    if(ARG_LOGIC)
+        target_include_directories(tambu_${name} PRIVATE ${include_directory})
+    endif()
+    if(ARG_ON)
+        tambu_link(tambu_${name} tambu_${ARG_ON})
+        tambu_link(tambu_${name}_screens tambu_${ARG_ON}_screens)
+    endif()
+endfunction()
+
+# A layer without logic, or without screens, only passes on those of the layer below.
+function(tambu_library target precompiled)
+    if(ARGN)
+        add_library(${target} STATIC ${ARGN})
+        target_precompile_headers(${target} REUSE_FROM pch_${precompiled})
+    else()
+        add_library(${target} INTERFACE)
+    endif()
+endfunction()
+
+function(tambu_link target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL INTERFACE_LIBRARY)
+        target_link_libraries(${target} INTERFACE ${ARGN})
+    else()
+        target_link_libraries(${target} PUBLIC ${ARGN})
+    endif()
+endfunction()

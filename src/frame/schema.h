@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/store.h"
+
+#include <array>
+
+namespace tambu {
+
+inline constexpr int schemaVersion = 27;
+
+inline constexpr auto containerFileName = "TAMBU.db";
+inline constexpr auto lockFileName = "TAMBU.lck";
+
+struct TableDefinition {
+    const TableSql& sql;
+    /// A free table has a file of its own, named after it, so that a new list can be shipped as a file.
+    bool isFree;
+    /// Each is "name ON table (columns)".
+    std::vector<std::string> indexes;
+
+    QString fileName() const;
+};
+
+/// The sixteen tables, in the order in which the start opens them.
+const std::vector<TableDefinition>& schemaTables();
+const TableDefinition& schemaTable(std::string_view name);
+
+/// Makes the table, with its indexes, in the main file of `db`.
+void createTable(Store& db, const TableDefinition& table);
+/// Makes those of the table's indexes that are missing.
+void createIndexes(Store& db, const TableDefinition& table);
+
+} // namespace tambu

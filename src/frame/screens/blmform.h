@@ -1,0 +1,62 @@
+#pragma once
+
+#include "frame/app.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace tambu {
+
+enum class Direction { Forste, Forrige, Neste, Siste };
+
+struct FormOptions {
+    bool logsUsage = true;
+    bool closable = true;     ///< by the close box and by Esc
+    bool maximisable = false; ///< has a maximise button
+};
+
+/// The base of every screen: modal, centred over the main window, and entered in the usage log when it is made.
+///
+/// No exception may cross Qt's event loop, so whatever a screen does in answer to the user goes through perform().
+/// The callbacks of the controls in this folder do so by themselves.
+class blmform : public QDialog {
+public:
+    blmform(TAMBUApp& app, const QString& objectName, const QString& title = {}, FormOptions options = {});
+
+    /// Shows the screen and waits until it is closed; true when it was accepted.
+    /// Throws ProgramAborted when the error handler ended the program meanwhile.
+    bool run();
+
+    /// Runs an action under the error handler (see attempt()), and closes the screen when the program is to end.
+    void perform(const std::function<void()>& action);
+
+    /// Connects a signal to an action that is run through perform().
+    template <class Sender, class Signal>
+    void on(const Sender* sender, Signal signal, std::function<void()> action)
+    {
+        connect(sender, signal, this, [this, action = std::move(action)] { perform(action); });
+    }
+
+    /// What the navigation buttons do: moves through the screen's grid, unless the screen browses something else.
+    virtual void blaknapper(Direction direction);
+
+    /// Esc and the close box.
+    void reject() override;
+
+    /// The screen that a control stands on.
+    static blmform& of(const QWidget& control);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    TAMBUApp& goApp;
+
+private:
+    FormOptions m_options;
+};
+
+/// What a new window belongs to: the screen on top, else the main window, else nothing.
+QWidget* topWindow();
+
+} // namespace tambu

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Paths as users and settings write them: "\" and "/" both separate, case does not matter, and "X:" is a drive.
+// The functions here take such paths; everything else that opens a file needs resolvePath() first.
+
+namespace tambu {
+
+/// The path as it is shown and stored: with this system's separator.
+QString nativePath(QString path);
+/// The native path without one separator at its end; the root stays.
+QString withoutTrailingSeparator(const QString& path);
+QString joinPath(const QString& directory, const QString& name);
+/// True for a path that begins with "A:" or "B:".
+bool isOnDiskette(QStringView path);
+
+/// The path under which this system knows the file, or would create it. An empty path and one on a missing drive
+/// give a path that cannot exist.
+QString resolvePath(const QString& path);
+
+bool isDirectory(const QString& path);
+bool fileExists(const QString& path);
+
+struct FileEntry {
+    QString name;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+/// The ordinary, visible files of a directory that match a pattern of "*" and "?", by name.
+std::vector<FileEntry> listFiles(const QString& directory, const QString& pattern = "*");
+
+/// Nothing when the file cannot be read, or is larger than the caller can use.
+std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
+/// Puts the bytes on disk under this name, whole or not at all; after a failure an earlier file is as it was.
+[[nodiscard]] bool saveFile(const QString& path, QByteArrayView bytes);
+/// The target is complete and on disk, or as it was.
+[[nodiscard]] bool copyFile(const QString& source, const QString& target);
+/// Never replaces a file.
+[[nodiscard]] bool renameFile(const QString& source, const QString& target);
+/// Makes an empty file; false when the name is taken. Of several processes only one succeeds.
+[[nodiscard]] bool createNewFile(const QString& path);
+[[nodiscard]] bool appendToFile(const QString& path, QByteArrayView bytes);
+/// True when the file is gone afterwards.
+bool removeFile(const QString& path);
+
+} // namespace tambu

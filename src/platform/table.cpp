@@ -1,0 +1,36 @@
+#include "platform/table.h"
+
+#include <QByteArray>
+
+namespace tambu {
+namespace {
+
+template <class Format>
+std::string listOf(const std::vector<ColumnDefinition>& columns, Format format)
+{
+    std::string list;
+    for (const ColumnDefinition& column : columns)
+        list += (list.empty() ? "" : ", ") + format(column);
+    return list;
+}
+
+} // namespace
+
+std::string FieldSpec::column() const
+{
+    return QByteArray::fromStdString(name + std::string(suffix)).toLower().toStdString();
+}
+
+TableSql::TableSql(std::string table, std::vector<ColumnDefinition> definitions)
+    : name(std::move(table))
+    , columns(std::move(definitions))
+{
+    const auto names = listOf(columns, [](const auto& c) { return c.name; });
+    const auto markers = listOf(columns, [](const auto&) { return std::string("?"); });
+    create = "CREATE TABLE " + name + " (" + listOf(columns, [](const auto& c) { return c.name + ' ' + c.type; }) + ')';
+    select = "SELECT " + names + " FROM " + name + ' ';
+    insert = "INSERT INTO " + name + " (" + names + ") VALUES (" + markers + ')';
+    update = "UPDATE " + name + " SET " + listOf(columns, [](const auto& c) { return c.name + " = ?"; }) + ' ';
+}
+
+} // namespace tambu
