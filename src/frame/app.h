@@ -9,6 +9,8 @@
 
 namespace tambu {
 
+struct TableDefinition;
+
 /// What the application object takes from the machine it runs on.
 struct Environment {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -41,6 +43,7 @@ public:
     /// A failure of a transaction or a lone statement goes to the error handler by itself (see error_handler.h).
     Store& db() const { return *m_store; }
     RecordLocks& locks() const { return *m_locks; }
+    bool hasStarted() const { return m_started; }
     bool tablesAreOpen() const { return m_tablesOpen; }
     bool inTransaction() const { return m_store && m_store->inTransaction(); }
 
@@ -68,6 +71,8 @@ private:
     void InitFoerAapneTab();
     void InitEtterAapneTab();
     void openContainer();
+    void open(const TableDefinition& table);
+    void handleFailures();
     void takeSessionNumber();
     void SlettFil(const QString& name) const;
 
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<RecordLocks> m_locks;
     std::unique_ptr<Store> m_store;
     bool m_tablesOpen = false;
+    bool m_started = false;
 };
 
 } // namespace tambu

@@ -120,6 +120,9 @@ void Store::perform(Activity activity, const std::function<void()>& work, Locati
     if (inTransaction()) {
         if (activity == Activity::Writing && m_activity == Activity::Reading)
             throw std::logic_error("A snapshot cannot write");
+        // SQLite rolls back by itself after some failures; what followed would be stored piece by piece.
+        if (sqlite3_get_autocommit(m_database->getHandle()) != 0)
+            throw std::logic_error("The transaction went on after a failure");
         work();
         return;
     }

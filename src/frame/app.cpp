@@ -1,0 +1,237 @@
+#include "frame/app.h"
+
+#include "frame/directories.h"
+#include "frame/error_handler.h"
+#include "frame/ini_file.h"
+#include "frame/logs.h"
+#include "frame/schema.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace tambu {
+
+TAMBUApp::TAMBUApp(Edition edition, Ui& ui, Environment environment)
+    : m_ui(ui)
+    , m_environment(std::move(environment))
+{
+    gcVariant = edition;
+    m_ui.m_app = this;
+}
+
+TAMBUApp::~TAMBUApp()
+{
+    removeFile(temporarySendFile());
+    if (!SesjonsNr.isEmpty())
+        SlettFil(SesjonsNr + ".sem");
+    if (!SemaforFilnavn.isEmpty())
+        removeFile(SemaforFilnavn);
+    m_ui.m_app = nullptr;
+}
+
+void TAMBUApp::Init(const QString& iniPath)
+{
+    try {
+        Settinger();
+        LesIni(*this, iniPath, QFileInfo(m_environment.programFile).absolutePath());
+        InitKataloger(*this);
+        if (!Avbryt)
+            InitDivOppsett();
+        if (Avbryt)
+            return;
+        InitFoerAapneTab();
+        Aapnetab();
+        InitEtterAapneTab();
+        m_started = true;
+    } catch (const OperationSkipped&) {
+        // The start cannot go on without what it failed to read.
+        Avbryt = true;
+    }
+}
+
+void TAMBUApp::Settinger()
+{
+    glHuxStartet = today() >= gdHuxDato;
+    gcHuxTekst = glHuxStartet ? "HUX" : "BLM";
+    BrukerId = trimBlanks(m_environment.loginName.left(8));
+}
+
+void TAMBUApp::InitDivOppsett()
+{
+    openTable(*this, "oppsett", [&] {
+        openContainer();
+        if (!m_store->queryOne<int>("SELECT dbversjon FROM oppsett"))
+            throw Failure(errorNumber::unknown, "Tabellen er tom");
+    });
+    handleFailures();
+
+    const Oppsett settings = readOppsett(db());
+    VisMerknad = settings.vismerknad;
+    EdiFormatNr = settings.ediformatnr;
+    AutoKred = settings.autokred;
+    FaktAuto = settings.faktauto;
+    settleDirectories(*this);
+    if (!isLocalOffice())
+        LagreTilStasjon = "c:";
+}
+
+void TAMBUApp::InitFoerAapneTab()
+{
+    warnOfMissingDirectories(*this);
+    if (isDirectory(DirTemp))
+        takeSessionNumber();
+    if (isLocalOffice()) {
+        const QString name = RegionNr + u'_' + leftAligned(BrukerId, 8) + ".sem";
+        SemaforFilnavn = joinPath(joinPath(DirStdHoved, "brukere"), nativePath(name).replace(u'/', u'_'));
+        removeFile(SemaforFilnavn);
+        std::ignore = createNewFile(SemaforFilnavn);
+    }
+}
+
+void TAMBUApp::takeSessionNumber()
+{
+    for (int number = 0; number <= 9999; ++number) {
+        if (createNewFile(joinPath(DirTemp, zeroFilled(number, 4) + ".sem"))) {
+            SesjonsNr = zeroFilled(number, 4);
+            return;
+        }
+    }
+    m_ui.message("Klarer ikke opprette midlertidige filer, katalog:\r" + DirTemp);
+}
+
+void TAMBUApp::InitEtterAapneTab()
+{
+    loggbruk(*this, "PSTART");
+    if (!isLocalOffice())
+        return;
+    if (const Oppsett settings = readOppsett(db()); settings.tknr.isEmpty() || settings.tknavn.isEmpty()) {
+        m_ui.message(
+            QString(glHuxStartet ? "Informasjon om HUX-kontor mangler." : "Informasjon om trygdekontor mangler.")
+            + "\rVennligst registrer dette i neste bilde");
+        m_ui.blm0500();
+    }
+}
+
+void TAMBUApp::openContainer()
+{
+    if (m_store)
+        return;
+    // The container first, so that a directory without a database gets no lock file either.
+    auto store =
+        std::make_unique<Store>(joinPath(DirData, containerFileName), Store::Access::ReadWrite, m_environment.lockWait);
+    if (!m_locks)
+        m_locks = std::make_unique<RecordLocks>(joinPath(DirData, lockFileName), m_environment.lockWait);
+    if (!m_locks->openShared())
+        throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
+    store->takeTurnsAt(m_locks->turnstile());
+    store->executeAlone("PRAGMA synchronous = FULL");
+    store->executeAlone("PRAGMA cache_size = -19500"); // in KiB: just under 20,000,000 bytes
+    m_store = std::move(store);
+}
+
+void TAMBUApp::handleFailures()
+{
+    m_store->setFailureHandler([this](const Failure& failure) { logerror(*this, failure); });
+}
+
+void TAMBUApp::Aapnetab()
+{
+    if (m_store)
+        m_store->setFailureHandler({});
+    for (const TableDefinition& table : schemaTables())
+        openTable(*this, QString::fromStdString(table.sql.name), [&] { open(table); });
+    handleFailures();
+    m_tablesOpen = true;
+}
+
+void TAMBUApp::open(const TableDefinition& table)
+{
+    openContainer();
+    // The free tables are attached read-only, or every commit would pay for a journal over several files.
+    const QString name = QString::fromStdString(table.sql.name);
+    if (table.isFree && !m_store->value<bool>("SELECT 1 FROM pragma_database_list WHERE name = ?", name))
+        m_store->attach(joinPath(DirData, table.fileName()), table.sql.name, Store::Access::ReadOnly);
+    m_store->queryOne<int>("SELECT 1 FROM " + table.sql.name + " NOT INDEXED LIMIT 1");
+}
+
+void TAMBUApp::closeDatabase()
+{
+    m_tablesOpen = false;
+    m_store.reset();
+}
+
+void TAMBUApp::Avslutt()
+{
+    loggbruk(*this, "PAVSLUTT");
+    if (m_locks)
+        m_locks->releaseAll();
+}
+
+void TAMBUApp::SettCurr(int oppgjoerid, int previousId, bool withoutDisplay)
+{
+    if (oppgjoerid > 0) {
+        const Oppgjoer settlement = db().snapshot([&] {
+            Oppgjoer row = findOppgjoer(db(), oppgjoerid).value_or(Oppgjoer());
+            setCurrentDepartment(row.orgnummer, row.avdelingsnr);
+            return row;
+        });
+        CurrOppgjoerId = oppgjoerid;
+        CurrOppgjoerNr = settlement.oppgjoernr;
+        GmlOppgjoerId = previousId;
+    } else {
+        CurrOppgjoerId = 0;
+        CurrOppgjoerNr = CurrOrgNummer = CurrAvdelingsNr = CurrLeverandoerNavn = CurrAvdelingsNavn = QString();
+    }
+    CurrLoepeNr = 0;
+    if (!withoutDisplay)
+        VisCurr();
+}
+
+void TAMBUApp::setCurrentDepartment(const QString& orgnummer, const QString& avdelingsnr)
+{
+    db().snapshot([&] {
+        const auto workshop = findLeverandoer(db(), orgnummer);
+        const auto department = findAvdeling(db(), orgnummer, avdelingsnr);
+        CurrLeverandoerNavn = workshop ? workshop->navn : QString();
+        CurrAvdelingsNavn = department ? department->avdelingsnavn : QString();
+    });
+    CurrOrgNummer = orgnummer;
+    CurrAvdelingsNr = avdelingsnr;
+}
+
+void TAMBUApp::VisCurr()
+{
+    if (CurrOrgNummer.isEmpty() || CurrOppgjoerId == 0) {
+        m_ui.showCurrentSettlement({}, {});
+        return;
+    }
+    QString keys = TxtLeverandor + ": " + leftAligned(CurrOrgNummer, 9) + " Avdeling: " + trimBlanks(CurrAvdelingsNr);
+    if (!CurrOppgjoerNr.isEmpty()) {
+        keys += " Oppgjør: " + leftAligned(CurrOppgjoerNr, 9);
+        if (db().value<bool>("SELECT ugyldig FROM oppgjoer WHERE oppgjoerid = ?", CurrOppgjoerId))
+            keys += " UGYLDIGGJORT";
+    }
+    QString names = trimBlanks(CurrLeverandoerNavn) + u' ' + leftAligned(CurrAvdelingsNavn, 30);
+    if (isHeadOffice()) {
+        const MemoryFigures memory = memoryFigures();
+        names += QString(" Brukt minne: %1, tilgj: %2").arg(memory.inUse).arg(memory.available);
+    }
+    m_ui.showCurrentSettlement(keys.left(80), names);
+}
+
+QString TAMBUApp::temporarySendFile() const
+{
+    if (SesjonsNr.isEmpty())
+        return joinPath(QDir::tempPath(), QString("tmpu-%1.tmp").arg(QCoreApplication::applicationPid()));
+    return joinPath(DirTemp, "tmpu" + SesjonsNr + ".tmp");
+}
+
+void TAMBUApp::SlettFil(const QString& name) const
+{
+    removeFile(joinPath(DirTemp, name));
+}
+
+} // namespace tambu

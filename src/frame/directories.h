@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tambu {
+
+class TAMBUApp;
+
+/// Gives every directory that the ini file left open its default, and in the local office moves them into the user's
+/// region. Sets `Avbryt` when there is no data directory.
+void InitKataloger(TAMBUApp& goApp);
+
+/// A directory whose last level has the standard name, with the region put in before that level.
+QString DirJust(const QString& directory, const QString& standardName, const QString& region);
+
+/// Takes the input, output and temp directories from the settings row, unless the ini file named them, and writes
+/// back those in use.
+void settleDirectories(TAMBUApp& goApp);
+
+void warnOfMissingDirectories(TAMBUApp& goApp);
+
+} // namespace tambu
