@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -158,6 +160,23 @@ bool renameFile(const QString& source, const QString& target)
     if (!QFile::rename(resolvePath(source), resolvedTarget))
         return false;
     syncDirectoryOf(resolvedTarget);
+    return true;
+}
+
+bool moveFile(const QString& source, const QString& target)
+{
+    const QString from = resolvePath(source);
+    const QString to = resolvePath(target);
+    if (QFileInfo::exists(to))
+        return false;
+    // QFile::rename() would make its own copy between disks, and remove the source before that is safe.
+    const bool renamed = !QFileInfo(from).isSymLink()
+        && ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                       RENAME_NOREPLACE)
+            == 0;
+    if (!renamed)
+        return copyFile(from, to) && removeFile(from);
+    syncDirectoryOf(to);
     return true;
 }
 

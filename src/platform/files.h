@@ -44,6 +44,8 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 [[nodiscard]] bool copyFile(const QString& source, const QString& target);
 /// Never replaces a file.
 [[nodiscard]] bool renameFile(const QString& source, const QString& target);
+/// Also to another disk, where the source goes only when the copy is complete and on disk. Never replaces a file.
+[[nodiscard]] bool moveFile(const QString& source, const QString& target);
 /// Makes an empty file; false when the name is taken. Of several processes only one succeeds.
 [[nodiscard]] bool createNewFile(const QString& path);
 [[nodiscard]] bool appendToFile(const QString& path, QByteArrayView bytes);

@@ -1,0 +1,51 @@
+#include "control/line_reader.h"
+
+#include "platform/failure.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tambu {
+
+LineReader::LineReader(QIODevice& file, std::function<void()> onBlock)
+    : m_file(&file)
+    , m_onBlock(std::move(onBlock))
+{
+}
+
+std::optional<LineReader::Line> LineReader::next()
+{
+    const QByteArrayView lineEnd = "\r\n";
+    while (!m_fileEnded && m_buffer.size() - m_taken < maxLength + lineEnd.size())
+        readBlock();
+    QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_taken);
+    if (rest.isEmpty())
+        return std::nullopt;
+
+    const auto endsLine = [](char byte) { return byte == '\r' || byte == '\n'; };
+    const QByteArrayView bytes(rest.begin(),
+                               std::find_if(rest.begin(), rest.begin() + std::min(rest.size(), maxLength), endsLine));
+    rest = rest.sliced(bytes.size());
+    const bool ended = !rest.isEmpty() && endsLine(rest.front());
+    m_taken += bytes.size();
+    if (ended)
+        m_taken += rest.startsWith(lineEnd) ? lineEnd.size() : 1;
+    return Line{bytes, std::exchange(m_insideLine, !ended)};
+}
+
+void LineReader::readBlock()
+{
+    constexpr qsizetype blockSize = 64 * 1024;
+    m_buffer.remove(0, std::exchange(m_taken, 0));
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + blockSize);
+    const qint64 count = m_file->seek(m_filePosition) ? m_file->read(m_buffer.data() + kept, blockSize) : -1;
+    if (count < 0)
+        throw Failure(errorNumber::accessDenied, "Klarer ikke lese fra fil", m_file->errorString());
+    m_buffer.resize(kept + count);
+    m_filePosition += count;
+    m_fileEnded = count == 0;
+    m_onBlock();
+}
+
+} // namespace tambu
