@@ -1,0 +1,153 @@
+#include "app/menus.h"
+
+#include "app/wiring.h"
+
+namespace tambu {
+namespace {
+
+using Items = std::vector<MenuItem>;
+
+bool noCurrent(const TAMBUApp& goApp)
+{
+    return goApp.CurrOppgjoerId == 0;
+}
+
+bool readOnly(const TAMBUApp& goApp)
+{
+    return goApp.BareLese;
+}
+
+bool noCurrentOrReadOnly(const TAMBUApp& goApp)
+{
+    return noCurrent(goApp) || readOnly(goApp);
+}
+
+bool always(const TAMBUApp&)
+{
+    return true;
+}
+
+MenuItem popup(const QString& caption, Items items)
+{
+    return {.caption = caption, .items = std::move(items)};
+}
+
+const MenuItem separator;
+
+const MenuItem invoiceList = {"&Vis regning", nullptr, noCurrent};
+
+const MenuItem invoicePrint = {"&Utskrift", nullptr, noCurrent};
+
+const MenuItem invoiceSearch = {"&Søk", nullptr};
+
+const MenuItem chooser = {"&Velg oppgjør", nullptr};
+
+const MenuItem controlReport = popup("&Oppgjørsrapport",
+                                     {
+                                         {"For valgte oppgjør", nullptr, noCurrent},
+                                         {"For flere oppgjør", nullptr},
+                                     });
+
+const MenuItem automaticRun = {"&Automatisk innlesing og kontroll", nullptr, readOnly};
+
+const MenuItem unreadFiles = {"Vis &liste over uinnleste oppgjør", nullptr};
+
+const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett", nullptr, readOnly};
+
+const MenuItem control = {"&Kontroller valgte oppgjør", nullptr, noCurrentOrReadOnly};
+
+const MenuItem approval = {"&Godkjenn valgte oppgjør", nullptr, noCurrent};
+
+const MenuItem combinedInvoice = {"&Skriv samleregning", nullptr, noCurrent};
+
+const MenuItem detailList = {"Skriv &detaljliste", nullptr, noCurrent};
+
+const MenuItem sending = {"Sende valgte oppgjør til &HUX", nullptr, noCurrent};
+
+MenuItem moving(const QString& caption)
+{
+    return {caption, nullptr, noCurrent};
+}
+
+const MenuItem massDeletion = {"Masseslett", nullptr, readOnly};
+
+const MenuItem workshops = popup("Ortopedisk &verksted", {{"Ortopedisk verksted-informasjon", nullptr}});
+
+MenuItem tables(const QString& offices)
+{
+    return popup("&Tabeller",
+                 {{"ICD-10 diagnoser", nullptr}, {offices, nullptr}, {"Kommune", nullptr}, {"Produkt", nullptr}});
+}
+
+const MenuItem generalSettings = {"&Faste data", nullptr};
+
+const MenuItem printSettings = {"&Automatisk utskrift/kontroll", nullptr};
+
+const MenuItem invoiceNumberSettings = {"&Påføring av fakturanummer", nullptr};
+
+const MenuItem overview = {"&List mottatte oppgjør", nullptr};
+
+const MenuItem overrideCode = {"Dagens nødkode", nullptr};
+
+const MenuItem backup = {"&Sikkerhetskopi", nullptr, always};
+const MenuItem restore = {"Hent tilbake sikkerhetskopi", nullptr, always};
+
+const MenuItem reindexing = {"&Reindekser databasen", nullptr, readOnly};
+
+const MenuItem officeInfo = {"HUX Midrakontoret", [](TAMBUApp& goApp) { goApp.ui().blm0500(); }};
+
+const MenuItem merge = {"Fusjoner inn annen TAMBU-database", nullptr, readOnly};
+
+const MenuItem outdated = {"Åpne for foreldede regninger", openForOutdatedInvoices};
+
+Items menylev()
+{
+    return {
+        popup("&Regning", {invoiceList, invoicePrint, invoiceSearch}),
+        popup("&Oppgjør",
+              {chooser, controlReport, automaticRun, control, separator, combinedInvoice, detailList, separator,
+               sending, separator, moving("Endre ortopedisk verksted/HUX kontornr"), massDeletion}),
+        workshops,
+        tables("HUX lokalt"),
+        popup("&Diverse",
+              {generalSettings, printSettings, invoiceNumberSettings, separator, reindexing, separator, merge,
+               separator, outdated}),
+    };
+}
+
+Items menyblm()
+{
+    return {
+        popup("&Regning", {invoiceList, invoicePrint}),
+        popup("&Oppgjør",
+              {chooser, controlReport, automaticRun, control, separator, combinedInvoice, detailList, separator,
+               moving("Endre ortopedisk verksted/TK"), massDeletion}),
+        workshops,
+        tables("Trygdekontor"),
+        popup("&Diverse", {generalSettings, printSettings, separator, reindexing, separator, overview}),
+    };
+}
+
+Items menytk()
+{
+    return {
+        popup("&Regning", {invoiceList, invoicePrint, invoiceSearch}),
+        popup("&Oppgjør",
+              {chooser, controlReport, automaticRun, unreadFiles, disketteRun, control, separator, approval,
+               combinedInvoice, detailList, separator, moving("Endre ortopedisk verksted/Ktr.nr"), massDeletion}),
+        workshops,
+        tables("HUX lokalt"),
+        popup("&Diverse",
+              {overview, separator, backup, restore, reindexing, separator, overrideCode, separator, printSettings,
+               separator, officeInfo, separator, merge}),
+    };
+}
+
+} // namespace
+
+std::vector<MenuItem> menuOf(Edition edition)
+{
+    return edition == Edition::Workshop ? menylev() : edition == Edition::LocalOffice ? menytk() : menyblm();
+}
+
+} // namespace tambu

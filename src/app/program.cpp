@@ -1,0 +1,136 @@
+#include "app/program.h"
+
+#include "app/wiring.h"
+#include "frame/error_handler.h"
+#include "frame/screens/common_dialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTranslator>
+
+namespace tambu {
+
+Program::Program(Edition edition, Environment environment)
+    : goApp(edition, m_ui, std::move(environment))
+{
+}
+
+bool Program::start(const QString& iniPath)
+{
+    window().show();
+    try {
+        goApp.Init(iniPath);
+    } catch (const ProgramAborted&) {
+        return false;
+    } catch (const std::exception& error) {
+        // Half a start cannot be tried again, so this one gets no error dialog.
+        writeErrorLog(goApp, Failure(errorNumber::unknown, error.what()));
+        goApp.Avbryt = true;
+    }
+    if (goApp.Avbryt) {
+        m_ui.message(gcSystem + " er avbrutt pga. feil under oppstart");
+        return false;
+    }
+
+    m_ui.mainWindow().onClose = [this] { shutdwn(); };
+    perform([&] { runStepsBeforeMenu(goApp); });
+    installMenu();
+    perform([&] { runStepsAfterMenu(goApp); });
+    return window().isVisible();
+}
+
+void Program::installMenu()
+{
+    new QShortcut(Qt::ALT | Qt::Key_F4, &window(), [this] { window().close(); });
+
+    // An application-wide shortcut is blocked by a modal screen, so each window that gets the focus is given the key.
+    auto* version = new QAction(&window());
+    version->setShortcut(Qt::CTRL | Qt::Key_F1);
+    QObject::connect(version, &QAction::triggered, [this] { VisVersjon(); });
+    window().addAction(version);
+    QObject::connect(qApp, &QApplication::focusChanged, version, [version](QWidget*, QWidget* focused) {
+        if (focused && !focused->window()->actions().contains(version))
+            focused->window()->addAction(version);
+    });
+
+    QMenuBar* bar = window().menuBar();
+    QObject::connect(bar->addAction("&Avslutt"), &QAction::triggered, [this] { window().close(); });
+    for (const MenuItem& pad : menuOf(goApp.gcVariant))
+        fill(bar->addMenu(pad.caption), pad.items);
+}
+
+void Program::fill(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (item.caption.isEmpty()) {
+            menu->addSeparator();
+        } else if (!item.items.empty()) {
+            fill(menu->addMenu(item.caption), item.items);
+        } else {
+            QAction* bar = menu->addAction(item.caption);
+            const auto refresh = [this, bar, item] { bar->setEnabled(!item.isSkipped || !item.isSkipped(goApp)); };
+            refresh();
+            QObject::connect(menu, &QMenu::aboutToShow, refresh);
+            QObject::connect(bar, &QAction::triggered, [this, item] { perform([&] { item.action(goApp); }); });
+        }
+    }
+}
+
+void Program::perform(const std::function<void()>& action)
+{
+    try {
+        if (!goApp.glAvbrytSystem && window().isVisible())
+            attempt(goApp, action);
+    } catch (const ProgramAborted&) {
+        goApp.glAvbrytSystem = true;
+    }
+    if (goApp.glAvbrytSystem || m_ui.closeWasRequested())
+        window().close();
+}
+
+void Program::shutdwn()
+{
+    try {
+        if (!goApp.glAvbrytSystem)
+            goApp.Avslutt();
+    } catch (const ProgramAborted&) {
+        goApp.glAvbrytSystem = true;
+    }
+}
+
+void Program::VisVersjon() const
+{
+    const QFileInfo file(goApp.environment().programFile);
+    if (file.exists()) {
+        showNotice("Versjon " + gcVersjon + " datert " + file.lastModified().toString(u"dd.MM.yyyy HH:mm:ss")
+                       + " størrelse " + QString::number(file.size()) + " byte",
+                   std::nullopt);
+    }
+}
+
+int hoved(Edition edition, int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(gcSystem);
+    QApplication::setWindowIcon(QIcon(":/tambu.png"));
+    QLocale::setDefault(QLocale(QLocale::NorwegianBokmal, QLocale::Norway));
+
+    // Qt has no Bokmål translation of its own dialogs in every release; Nynorsk is better than English.
+    QTranslator translator;
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator.load("qtbase_nb", translations) || translator.load("qtbase_nn", translations))
+        QApplication::installTranslator(&translator);
+
+    Environment environment;
+    environment.programFile = QApplication::applicationFilePath();
+    Program program(edition, std::move(environment));
+    if (!program.start(QApplication::arguments().value(1)))
+        return EXIT_FAILURE;
+    QApplication::exec();
+    return program.app().glAvbrytSystem ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+} // namespace tambu

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/menus.h"
+#include "frame/screens/window_ui.h"
+
+class QMenu;
+
+namespace tambu {
+
+/// One run of an edition in its main window.
+class Program {
+public:
+    Program(Edition edition, Environment environment);
+
+    /// Starts the application object and installs the menu. False when the program is to end instead; the user has
+    /// then been told why.
+    bool start(const QString& iniPath);
+
+    TAMBUApp& app() { return goApp; }
+    QMainWindow& window() { return m_ui.mainWindow(); }
+
+private:
+    void installMenu();
+    void fill(QMenu* menu, const std::vector<MenuItem>& items);
+    void perform(const std::function<void()>& action);
+    void shutdwn();
+    void VisVersjon() const;
+
+    WindowUi m_ui;
+    TAMBUApp goApp;
+};
+
+/// The main program of all three editions. Its one optional argument is the path of the ini file.
+int hoved(Edition edition, int argc, char** argv);
+
+} // namespace tambu

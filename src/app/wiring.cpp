@@ -1,0 +1,31 @@
+#include "app/wiring.h"
+
+#include "frame/office_info.h"
+
+namespace tambu {
+
+void runStepsBeforeMenu(TAMBUApp& goApp)
+{
+    if (!goApp.isWorkshop())
+        adoptOfficeName(goApp);
+}
+
+void runStepsAfterMenu(TAMBUApp&)
+{
+}
+
+void openForOutdatedInvoices(TAMBUApp& goApp)
+{
+    Ui& ui = goApp.ui();
+    if (!ui.blm0050({"Du kan normalt ikke sende oppgjør", "som inneholder regninger som er eldre enn 6 måneder."}))
+        return;
+    ui.okmeld("OBS: du har nå åpnet for kontroll og innsending av regninger",
+              "som er eldre enn 6 måneder. Slike oppgjør kan bare sendes inn", "hvis det er avklart med HUX");
+    ui.okmeld("OBS: når du er ferdig å kontrollere og sende oppgjør der",
+              "HUX har akseptert at det sendes foreldede regninger,",
+              "avslutt TAMBU og start på nytt for normal kontroll.");
+    goApp.Foreldede = true;
+    ui.showBannerWarning("OBS: du har åpnet for kontroll og sending av foreldede regninger.");
+}
+
+} // namespace tambu

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "frame/app.h"
+
+// Where the folders meet: the steps of the start, the menus' own procedures, and the callbacks through which an
+// earlier folder starts something in a later one.
+
+namespace tambu {
+
+/// What the edition does after a successful start, before it has a menu.
+void runStepsBeforeMenu(TAMBUApp& goApp);
+
+/// What it does once the menu is there.
+void runStepsAfterMenu(TAMBUApp& goApp);
+
+void openForOutdatedInvoices(TAMBUApp& goApp);
+
+} // namespace tambu
