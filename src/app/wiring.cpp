@@ -10,9 +10,7 @@ void runStepsBeforeMenu(TAMBUApp& goApp)
         adoptOfficeName(goApp);
 }
 
-void runStepsAfterMenu(TAMBUApp&)
-{
-}
+void runStepsAfterMenu(TAMBUApp&) {}
 
 void openForOutdatedInvoices(TAMBUApp& goApp)
 {

@@ -37,7 +37,7 @@ Regning validInvoice(int lopenr)
         .tkvedtaktknr = "2340",
         .leveringsdato = QDate(2025, 2, 10),
         .legeid = 1234567,
-        .typesoknad = "1",
+        .typesoknad = "L",
         .rekvirertav = 1,
         .typearbeid = 1,
         .konvelektronisk = "K",

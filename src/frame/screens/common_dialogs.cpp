@@ -253,8 +253,8 @@ void blm0500(TAMBUApp& goApp)
             name->setText(office->tknavn);
     };
     auto* save = defaultButton("Lagre", [&] {
-        const QString fault
-            = saveOfficeInfo(goApp, {number->trimmedText(), name->trimmedText(), telephone->trimmedText()});
+        const QString fault =
+            saveOfficeInfo(goApp, {number->trimmedText(), name->trimmedText(), telephone->trimmedText()});
         if (!fault.isEmpty()) {
             goApp.ui().message(fault, " Feil i input ");
             return;
