@@ -1,0 +1,22 @@
+#pragma once
+
+#include "frame/blmapp.h"
+#include "frame/report.h"
+#include "frame/settlement_rows.h"
+
+namespace tambu {
+
+struct InvoicePrint {
+    struct Line {
+        Varelinj varelinj;
+        QString artikkelnavn; ///< as on the day of delivery
+    };
+
+    Regning regning;
+    std::vector<Line> lines;
+};
+
+/// An invoice of the current settlement.
+Report tamr3100(const blmapp& goApp, const InvoicePrint& invoice);
+
+} // namespace tambu

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "frame/report.h"
+
+#include <memory>
+
+class QPrinter;
+
+namespace tambu {
+
+class TAMBUApp;
+
+struct PrintResult {
+    bool made = false;
+    QString pdfPath; ///< where the print went on a machine without a printer
+};
+
+/// Puts reports on paper, in files and on the screen. The caller tells the user when that fails.
+class Printing {
+public:
+    /// Lets the user choose the printer for the prints that follow. Shows nothing when the system has none.
+    void setUp();
+    /// To the printer, or as printToNewPdf() when the system has none.
+    PrintResult print(const Report& report, const TAMBUApp& goApp);
+    /// A PDF, whole or not at all.
+    bool printToFile(const Report& report, const TAMBUApp& goApp, const QString& path);
+    void preview(const Report& report, TAMBUApp& goApp);
+
+private:
+    QPrinter& printer();
+
+    std::shared_ptr<QPrinter> m_printer; ///< made when first needed, since that asks the print server
+};
+
+/// A PDF under a new name in utskrift/ of the base directory.
+PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp);
+
+} // namespace tambu
