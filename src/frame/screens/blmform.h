@@ -22,7 +22,7 @@ struct FormOptions {
 /// The callbacks of the controls in this folder do so by themselves.
 class blmform : public QDialog {
 public:
-    blmform(TAMBUApp& app, const QString& objectName, const QString& title = {}, FormOptions options = {});
+    blmform(TAMBUApp& application, const QString& objectName, const QString& title = {}, FormOptions options = {});
 
     /// Shows the screen and waits until it is closed; true when it was accepted.
     /// Throws ProgramAborted when the error handler ended the program meanwhile.
@@ -44,6 +44,8 @@ public:
     /// Esc and the close box.
     void reject() override;
 
+    TAMBUApp& app() const { return goApp; }
+
     /// The screen that a control stands on.
     static blmform& of(const QWidget& control);
 
@@ -55,6 +57,20 @@ protected:
 private:
     FormOptions m_options;
 };
+
+/// Runs a control's callback, if it has one, through the perform() of the screen it stands on.
+template <class... Arguments>
+void answerUser(const QWidget& control, const std::function<void(Arguments...)>& callback, Arguments... arguments)
+{
+    if (callback)
+        blmform::of(control).perform([&] { callback(arguments...); });
+}
+
+/// Either of the two Enter keys.
+bool isEnter(const QKeyEvent& event);
+
+/// The most room a list asks for, so that its screen, with fields and buttons, fits a display of 1280 by 720.
+inline constexpr QSize largestList(1220, 520);
 
 /// What a new window belongs to: the screen on top, else the main window, else nothing.
 QWidget* topWindow();

@@ -72,7 +72,27 @@ protected:
     /// Shows that many rows in their own order, unmarked, and stands on the first.
     void resetRows(int count);
 
+    QSize sizeHint() const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Model;
+    class Header;
+
+    int leastWidth(int column) const;
+    void fitColumns();
+    void standOn(int position);
+    void headingClicked(int column);
+    void cellClicked(const QModelIndex& index);
+
+    Model* m_model;
+    Header* m_header;
+    std::vector<bool> m_descending;
+    int m_firstColumn = 0;
+    std::optional<int> m_secondColumn;
+    int m_visibleRows = 14;
+    bool m_ignoresLongPresses = false;
 };
 
 /// A grid over copies of rows: `{{"Navn *", 30}, [](const Hit& hit) { return hit.navn; }}` is a column.

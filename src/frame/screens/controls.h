@@ -58,6 +58,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setCharacters(int characters);
+    void leave();
+
+    bool m_leaving = false;
 };
 
 /// A date as dd.mm.yyyy, or none. Also takes ddmmyyyy, ddmmyy and d.m.yy.
@@ -104,7 +110,11 @@ public:
     std::function<void(int line)> onActivate;
 
 protected:
+    QSize sizeHint() const override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QSize m_room; ///< in characters and lines
 };
 
 /// A drop-down list that begins with a blank item, which means that nothing is chosen.
@@ -119,6 +129,11 @@ public:
 
     /// When another item has been chosen.
     std::function<void()> onChoice;
+
+    void showPopup() override;
+
+private:
+    bool m_changed = false;
 };
 
 /// The drop-down list of workshop departments. The chosen item becomes its tooltip.
@@ -136,6 +151,8 @@ public:
     void setDepartment(const DepartmentKey& department);
 
 private:
+    DepartmentChoice chosen() const;
+
     std::vector<DepartmentChoice> m_departments;
 };
 
