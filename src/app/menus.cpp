@@ -1,5 +1,7 @@
 #include "app/menus.h"
 
+#include "admin/merge.h"
+#include "admin/screens/lookup_screens.h"
 #include "app/wiring.h"
 
 namespace tambu {
@@ -76,7 +78,7 @@ const MenuItem workshops = popup("Ortopedisk &verksted", {{"Ortopedisk verksted-
 MenuItem tables(const QString& offices)
 {
     return popup("&Tabeller",
-                 {{"ICD-10 diagnoser", nullptr}, {offices, nullptr}, {"Kommune", nullptr}, {"Produkt", nullptr}});
+                 {{"ICD-10 diagnoser", tamb6000}, {offices, tamb6250}, {"Kommune", tamb6300}, {"Produkt", tamb6400}});
 }
 
 const MenuItem generalSettings = {"&Faste data", nullptr};
@@ -96,7 +98,7 @@ const MenuItem reindexing = {"&Reindekser databasen", nullptr, readOnly};
 
 const MenuItem officeInfo = {"HUX Midrakontoret", [](TAMBUApp& goApp) { goApp.ui().blm0500(); }};
 
-const MenuItem merge = {"Fusjoner inn annen TAMBU-database", nullptr, readOnly};
+const MenuItem merge = {"Fusjoner inn annen TAMBU-database", fusjon, readOnly};
 
 const MenuItem outdated = {"Åpne for foreldede regninger", openForOutdatedInvoices};
 

@@ -107,7 +107,7 @@ void Store::attach(const QString& path, const std::string& name, Access access)
 
 void Store::detach(const std::string& name)
 {
-    executeAlone("DETACH " + name);
+    m_database->tryExec("DETACH " + name);
 }
 
 void Store::executeAlone(const Sql& sql)

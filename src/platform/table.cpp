@@ -25,11 +25,11 @@ TableSql::TableSql(std::string table, std::vector<ColumnDefinition> definitions)
     : name(std::move(table))
     , columns(std::move(definitions))
 {
-    const auto names = listOf(columns, [](const auto& c) { return c.name; });
+    columnList = listOf(columns, [](const auto& c) { return c.name; });
     const auto markers = listOf(columns, [](const auto&) { return std::string("?"); });
     create = "CREATE TABLE " + name + " (" + listOf(columns, [](const auto& c) { return c.name + ' ' + c.type; }) + ')';
-    select = "SELECT " + names + " FROM " + name + ' ';
-    insert = "INSERT INTO " + name + " (" + names + ") VALUES (" + markers + ')';
+    select = "SELECT " + columnList + " FROM " + name + ' ';
+    insert = "INSERT INTO " + name + " (" + columnList + ") VALUES (" + markers + ')';
     update = "UPDATE " + name + " SET " + listOf(columns, [](const auto& c) { return c.name + " = ?"; }) + ' ';
 }
 

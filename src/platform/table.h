@@ -74,6 +74,7 @@ struct TableSql {
 
     std::string name;
     std::vector<ColumnDefinition> columns;
+    std::string columnList; ///< the names, with commas between
     std::string create;
     std::string select; ///< wants a WHERE or an ORDER BY, or nothing, after it
     std::string insert;
