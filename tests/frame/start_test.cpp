@@ -1,0 +1,176 @@
+#include "frame/error_handler.h"
+#include "frame/ini_file.h"
+#include "frame/office_info.h"
+#include "platform/files.h"
+#include "support/fixtures.h"
+#include "support/workstation.h"
+
+#include <QDir>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(IniFile, TheFirstLineOfAWholeKeyWins)
+{
+    blmapp app;
+    IniFile("\xEF\xBB\xBF" "kataloghoved=/lost\r\n[x]\n; katalogut=/no\r\tKatalogData = c:\\bl\xC3\xA5\\ \n"
+            "kataloginnbu=/bu\nkatalogtemp=\nkatalogtemp=/late\nftppassord=a=b/\nregioninndeling= jA \n"
+            "ingenrespons=JA takk\nlagretilstasjon=x:\\\\\ntestmodus=2a\n")
+        .applyTo(app);
+    EXPECT_EQ(app.DirData, "c:/blå");
+    EXPECT_EQ(app.DirInnBu, "/bu");
+    EXPECT_EQ(app.DirStd + app.DirUt + app.DirInn + app.DirTemp, "");
+    EXPECT_FALSE(app.IniDirTemp);
+    EXPECT_EQ(app.gcFTPPassword, "a=b/");
+    EXPECT_TRUE(app.Regionvis);
+    EXPECT_FALSE(app.IngenRespons);
+    EXPECT_EQ(app.LagreTilStasjon, "x:");
+    EXPECT_EQ(app.TestModus, 2);
+    EXPECT_EQ(IniFile(QByteArray(254, 'x') + "ftpbruker=bl\xE5").LesIniLinje("ftpbruker"), "blå");
+}
+
+TEST(Start, EachRunHasItsOwnFilesAndRemovesThem)
+{
+    const Installation installation;
+    installation.write("temp/0000.sem", "");
+    {
+        Workstation user(installation, Edition::LocalOffice);
+        EXPECT_THAT(user.ui.shown, IsEmpty());
+        EXPECT_EQ(user.goApp.SesjonsNr, "0001");
+        EXPECT_THAT(installation.files("brukere"), ElementsAre("2340_TST1234 .sem"));
+        user.goApp.Avslutt();
+        EXPECT_THAT(user.db().query<QString>("SELECT brukerid || ' ' || datotid || ' ' || funksjon FROM loggbruk"),
+                    ElementsAre("TST1234 2025-03-14 10:30:00 PSTART", "TST1234 2025-03-14 10:30:00 PAVSLUTT"));
+    }
+    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
+    EXPECT_THAT(installation.files("brukere"), IsEmpty());
+}
+
+TEST(Start, TheIniFileWinsOverTheSettingsRowAndIsWrittenBack)
+{
+    const Installation installation;
+    Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET kataloginn = 'a:', katalogut = '/x'");
+    installation.addIniLine("katalogut=" + installation.path("borte"));
+
+    const Workstation user(installation, Edition::Workshop);
+    EXPECT_EQ(user.goApp.DirInn, "a:");
+    EXPECT_EQ(readOppsett(user.db()).katalogut, installation.path("borte"));
+    EXPECT_EQ(readOppsett(user.db()).kataloglokal, "");
+    EXPECT_THAT(user.ui.shown, ElementsAre(HasText("Katalog for utlegg av oppgjør for sending\rtil HUX finnes ikke")));
+    EXPECT_THAT(Workstation(installation, Edition::HeadOffice).ui.shown, IsEmpty());
+}
+
+TEST(Start, NeverCreatesADatabase)
+{
+    const Installation installation;
+    for (const auto& [file, table] : {std::pair("trkontor.db", "trkontor"), std::pair("TAMBU.db", "oppsett")}) {
+        const QString path = joinPath(installation.path("data"), file);
+        removeFile(path);
+        QDir::setCurrent(installation.path());
+        ScriptedUi ui;
+        TAMBUApp goApp(Edition::Workshop, ui, testEnvironment());
+        EXPECT_THROW(goApp.Init(installation.iniPath()), ProgramAborted);
+        EXPECT_THAT(ui.shown, ElementsAre(HasText(QString("Får ikke tilgang til database \"%1\".").arg(table))));
+        EXPECT_FALSE(fileExists(path));
+    }
+    QDir::setCurrent(QDir::tempPath());
+
+    QDir(installation.path("data")).removeRecursively();
+    const Workstation user(installation, Edition::Workshop);
+    EXPECT_TRUE(user.goApp.Avbryt);
+    EXPECT_THAT(user.ui.shown, ElementsAre(HasText("Katalog for databasefiler finnes ikke,")));
+}
+
+TEST(Start, RegionAndWriteRightFollowFromIdentOrDirectory)
+{
+    struct Case {
+        const char* ident;
+        DirectoryUser entry;
+        const char* region;
+        bool readOnly;
+    };
+    const QStringList writers = {"cn=0000-GA-Tambu_Skriv,dc=test"};
+    const Case cases[] = {
+        {"TST0301", {}, "2310", false},
+        {"TST2361", {}, "2360", false},
+        {"TST9901", {0, "dn", "", writers}, "4444", true},
+        {"bruker", {0, "dn", "4444 Gate", {}}, "4444", false},
+        {"bruker", {0, "dn", "235 Gate", {}}, "2350", false},
+        {"bruker", {0, "dn", "2350", {"cn=0000-ga-tambu_skriv"}}, "4444", true},
+        {"bruker", {0, "dn", "2350", writers}, "4444", false},
+        {"bruker", {3, "dn", "", writers}, "4444", false},
+        {"bruker", {1, "", "", {}}, "4444", true},
+    };
+    const Installation installation;
+    installation.addIniLine("kontornummer=4444");
+    for (const Case& c : cases) {
+        Environment environment = testEnvironment();
+        environment.loginName = c.ident;
+        environment.lookUpUser = [&](const QString&) { return c.entry; };
+        const Workstation user(installation, Edition::LocalOffice, environment);
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(user.goApp.RegionNr, c.region);
+        EXPECT_EQ(user.goApp.BareLese, c.readOnly);
+        EXPECT_EQ(user.ui.shown.filter(" Feilposisjon: ").size(), c.entry.failedStep != 0 ? 1 : 0);
+    }
+}
+
+TEST(Start, RegionDivisionMovesTheStandardDirectoriesDownALevel)
+{
+    const Installation installation;
+    installation.addIniLine("regioninndeling=ja\nkataloginn=" + installation.path("ut"));
+    QDir base(installation.path());
+    base.mkdir("2340");
+    base.rename("data", "2340/data");
+
+    const Workstation user(installation, Edition::LocalOffice);
+    EXPECT_FALSE(user.goApp.Avbryt);
+    EXPECT_EQ(user.goApp.DirData, installation.path("2340/DATA"));
+    EXPECT_EQ(user.goApp.DirInn, installation.path("ut"));
+    EXPECT_EQ(user.goApp.DirStd, installation.path("2340"));
+    EXPECT_EQ(user.goApp.DirStdHoved, installation.path());
+
+    Environment stranger = testEnvironment();
+    stranger.loginName = "TST9901";
+    EXPECT_TRUE(Workstation(installation, Edition::LocalOffice, stranger).goApp.Avbryt) << "no region was chosen";
+}
+
+TEST(Start, AnOfficeIsAskedForItsDataAndTakesItsNewNameOnce)
+{
+    const Installation installation;
+    Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET tknavn = ''");
+    Workstation user(installation, Edition::LocalOffice);
+    EXPECT_EQ(user.ui.officeDialogs, 1);
+
+    adoptOfficeName(user.goApp);
+    EXPECT_EQ(readOppsett(user.db()).tknavn, "Vest");
+    EXPECT_EQ(saveOfficeInfo(user.goApp, {"234", "Eget navn", "1"}), "Ugyldig kontornummer");
+    EXPECT_EQ(saveOfficeInfo(user.goApp, {"2340", "Eget navn", "+47"}), "Ugyldig telefonnummer");
+    EXPECT_EQ(saveOfficeInfo(user.goApp, {"2340", "Eget navn", "1"}), "");
+    adoptOfficeName(user.goApp);
+    EXPECT_EQ(readOppsett(user.db()).tknavn, "Eget navn");
+}
+
+TEST(CurrentSettlement, IsShownOnTheStripUntilThereIsNone)
+{
+    const Installation installation;
+    Workstation user(installation, Edition::Workshop);
+    Oppgjoer settlement = validSettlement();
+    settlement.ugyldig = true;
+    user.goApp.SettCurr(addSettlement(user.goApp, settlement), 9);
+    EXPECT_THAT(user.ui.strip,
+                ElementsAre("Ortopedisk verksted: 999999999 Avdeling: 00001 Oppgjør: 20250201  UGYLDIGGJORT",
+                            HasText("TESTVERKSTED TESTAVDELING")));
+
+    user.goApp.SettCurr(0);
+    EXPECT_EQ(user.goApp.GmlOppgjoerId, 9);
+    user.goApp.SettCurr(77);
+    EXPECT_EQ(user.goApp.CurrOppgjoerId, 77);
+    EXPECT_THAT(user.ui.strip, ElementsAre("", ""));
+}
+
+} // namespace
+} // namespace tambu::test
