@@ -174,7 +174,8 @@ Outcome mergeFrom(TAMBUApp& goApp, const QString& path)
     }
     const auto close = qScopeGuard([&] { goApp.db().detach("kilde"); });
     if (*version != readOppsett(goApp.db()).dbversjon) {
-        ui.okmeld("TAMBU-databasen du ønsker å innfusjonere har ikke", "samme versjon som denne. Start TAMBU på den andre",
+        ui.okmeld("TAMBU-databasen du ønsker å innfusjonere har ikke",
+                  "samme versjon som denne. Start TAMBU på den andre",
                   "databasen for å oppgradere, avslutt, og prøv igjen.");
         return Outcome::Stopped;
     }

@@ -38,7 +38,8 @@ TEST_F(Lookups, OfficesAreFoundByNameOrNumberAndSortTheNorwegianWay)
         EXPECT_THAT(user.ui.takeShown(), ElementsAre("Du må oppgi et søkebegrep"));
         screen.type("Navn", "*");
         screen.click("Søk");
-        EXPECT_THAT(screen.column("HUX lokalt navn *"), ElementsAre("Midt-Norge", "Nord", "Oslo", "Sør", "Vest", "Øst"));
+        EXPECT_THAT(screen.column("HUX lokalt navn *"),
+                    ElementsAre("Midt-Norge", "Nord", "Oslo", "Sør", "Vest", "Øst"));
         screen.type("Navn", "ø");
         screen.click("Søk");
         screen.clickCell(0, "HUX lokalt nr *");

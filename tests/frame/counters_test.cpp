@@ -57,7 +57,8 @@ TEST(Counters, AFreeSettlementNumberIsSoughtInTheEditionsOrder)
             user.db().execute("DELETE FROM oppgjoer");
             user.db().insert(Oppgjoer{.oppgjoernr = c.expected, .orgnummer = "999999999", .avdelingsnr = "12"});
             for (const QString& sequence : c.taken)
-                user.db().insert(Oppgjoer{.oppgjoernr = "202502" + sequence, .orgnummer = "999999999", .avdelingsnr = "1"});
+                user.db().insert(
+                    Oppgjoer{.oppgjoernr = "202502" + sequence, .orgnummer = "999999999", .avdelingsnr = "1"});
         });
         EXPECT_EQ(NyOppgNr(user.goApp, "999999999", "1", c.proposal), c.expected) << c.proposal.toStdString();
     }

@@ -76,7 +76,9 @@ TEST(Sharing, OneWhoWritesWithoutPauseDoesNotStarveAnother)
     ASSERT_TRUE(eventually([&] { return fileExists(installation.path("busy")); }));
 
     Workstation user(installation, Edition::Workshop, withRealWaits());
-    const auto rowsOfTheBusyOne = [&] { return user.db().value<int>("SELECT count(*) FROM logg WHERE kategori = 'travel'"); };
+    const auto rowsOfTheBusyOne = [&] {
+        return user.db().value<int>("SELECT count(*) FROM logg WHERE kategori = 'travel'");
+    };
     const int before = rowsOfTheBusyOne();
     for (int i = 0; i < 20; ++i) {
         loggpgm(user.goApp, {"rolig"});

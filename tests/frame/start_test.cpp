@@ -16,7 +16,8 @@ using testing::IsEmpty;
 TEST(IniFile, TheFirstLineOfAWholeKeyWins)
 {
     blmapp app;
-    IniFile("\xEF\xBB\xBF" "kataloghoved=/lost\r\n[x]\n; katalogut=/no\r\tKatalogData = c:\\bl\xC3\xA5\\ \n"
+    IniFile("\xEF\xBB\xBF"
+            "kataloghoved=/lost\r\n[x]\n; katalogut=/no\r\tKatalogData = c:\\bl\xC3\xA5\\ \n"
             "kataloginnbu=/bu\nkatalogtemp=\nkatalogtemp=/late\nftppassord=a=b/\nregioninndeling= jA \n"
             "ingenrespons=JA takk\nlagretilstasjon=x:\\\\\ntestmodus=2a\n")
         .applyTo(app);

@@ -9,9 +9,18 @@ namespace {
 TEST(Amount, ReadsTheLeadingNumberAndRoundsHalfAwayFromZero)
 {
     const std::pair<QString, std::int64_t> cases[] = {
-        {"      12.50", 1250}, {"-250", -25000}, {"+.5", 50}, {"0.005", 1},  {"-0.005", -1},
-        {"0.0049", 0},         {"12,50", 1200},  {"7 8", 700}, {"x1", 0},    {"", 0},
-        {"-", 0},              {"99999999999", 9'999'999'999'900},
+        {"      12.50", 1250},
+        {"-250", -25000},
+        {"+.5", 50},
+        {"0.005", 1},
+        {"-0.005", -1},
+        {"0.0049", 0},
+        {"12,50", 1200},
+        {"7 8", 700},
+        {"x1", 0},
+        {"", 0},
+        {"-", 0},
+        {"99999999999", 9'999'999'999'900},
     };
     for (const auto& [text, hundredths] : cases)
         EXPECT_EQ(Amount::parse(text).hundredths(), hundredths) << text.toStdString();

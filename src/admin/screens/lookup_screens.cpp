@@ -211,8 +211,8 @@ private:
 
     blmtextbox* m_number = new blmtextbox;
     blmtextbox* m_name = new blmtextbox;
-    blmoptiongroup* m_validity
-        = new blmoptiongroup({"Vis alle produkt", "Vis bare produkt gyldig pr dato"}, Qt::Horizontal);
+    blmoptiongroup* m_validity =
+        new blmoptiongroup({"Vis alle produkt", "Vis bare produkt gyldig pr dato"}, Qt::Horizontal);
 };
 
 constexpr NameOrNumberDescription offices = {
