@@ -1,0 +1,177 @@
+#include "running_program.h"
+
+#include "frame/override_code.h"
+#include "support/fixtures.h"
+#include "support/screen_driver.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+Step message(const QString& text)
+{
+    return {"", [text](const Screen& box) { EXPECT_TRUE(box.shows(text)) << text.toStdString(); }};
+}
+
+QStringList skippedBars(RunningProgram& program)
+{
+    QStringList captions;
+    for (const QAction* bar : program.bars()) {
+        if (!bar->isEnabled())
+            captions << RunningProgram::captionOf(bar);
+    }
+    return captions;
+}
+
+void expectWired(const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        const bool isBackup = item.caption.contains("sikkerhetskopi", Qt::CaseInsensitive);
+        EXPECT_TRUE(item.action || item.caption.isEmpty() || !item.items.empty() || isBackup)
+            << item.caption.toStdString();
+        expectWired(item.items);
+    }
+}
+
+TEST(Menus, EveryBarButTheBackupsDoesSomething)
+{
+    for (const Edition edition : {Edition::Workshop, Edition::LocalOffice, Edition::HeadOffice})
+        expectWired(menuOf(edition));
+}
+
+TEST(Menus, BarsAreSkippedWithoutACurrentSettlementOrWriteRight)
+{
+    const Installation installation;
+    RunningProgram workshop(Edition::Workshop);
+    ASSERT_TRUE(workshop.start(installation.iniPath()));
+    EXPECT_THAT(skippedBars(workshop),
+                UnorderedElementsAre("Vis regning", "Utskrift", "Kontroller valgte oppgjør", "Skriv samleregning",
+                                     "Skriv detaljliste", "Sende valgte oppgjør til HUX", "For valgte oppgjør",
+                                     "Endre ortopedisk verksted/HUX kontornr"));
+    const int id = addSettlement(workshop.app());
+    workshop.app().SettCurr(id);
+    EXPECT_THAT(skippedBars(workshop), IsEmpty());
+
+    Environment stranger = testEnvironment();
+    stranger.loginName = "TST9901";
+    RunningProgram office(Edition::LocalOffice, stranger);
+    ASSERT_TRUE(office.start(installation.iniPath()));
+    office.app().SettCurr(id);
+    EXPECT_THAT(skippedBars(office),
+                UnorderedElementsAre("Automatisk innlesing og kontroll", "Automatisk innlesing og kontroll fra diskett",
+                                     "Kontroller valgte oppgjør", "Masseslett", "Reindekser databasen",
+                                     "Fusjoner inn annen TAMBU-database", "Sikkerhetskopi",
+                                     "Hent tilbake sikkerhetskopi"));
+}
+
+struct WorkshopProgram : testing::Test {
+    void SetUp() override { ASSERT_TRUE(program.start(installation.iniPath())); }
+
+    Installation installation;
+    RunningProgram program{Edition::Workshop};
+    TAMBUApp& goApp = program.app();
+};
+
+TEST_F(WorkshopProgram, OutdatedInvoicesNeedTheDaysCode)
+{
+    const auto enterCode = [](const Screen& screen) {
+        screen.type("Nødkode", QString::number(bernodn(testDay.addDays(1))));
+        operate([&] { screen.click("Aksepter kode"); }, {message("Ugyldig kode")});
+        screen.press(Qt::Key_Escape);
+        ASSERT_TRUE(screen.isOpen());
+        screen.type("Nødkode", QString::number(bernodn(testDay)));
+        screen.click("Aksepter kode");
+    };
+    const auto open = [&] { program.choose("Åpne for foreldede regninger"); };
+
+    operate(open, {{"BLM0050", [](const Screen& screen) { screen.click("Avbryt"); }}});
+    EXPECT_FALSE(goApp.Foreldede);
+    operate(open, {{"BLM0050", enterCode}, message("du har nå åpnet"), message("når du er ferdig")});
+    EXPECT_TRUE(goApp.Foreldede);
+    EXPECT_THAT(program.window().findChild<QLabel*>("lblForeldede")->text(), HasText("foreldede regninger"));
+}
+
+TEST_F(WorkshopProgram, AbortInTheErrorDialogClosesTheScreensAndEndsTheProgram)
+{
+    const auto searchInVain = [&](const Screen& screen) {
+        goApp.db().execute("DROP TABLE produkt");
+        operate([&] { screen.click("Søk"); },
+                {{"KIRU0300", [](const Screen& error) { error.click("Prøv igjen"); }},
+                 {"KIRU0300", [](const Screen& error) { error.click("Overse"); }}});
+        ASSERT_TRUE(screen.isOpen());
+        operate([&] { screen.click("Søk"); }, {{"KIRU0300", [](const Screen& error) { error.click("Avbryt"); }}});
+        EXPECT_FALSE(screen.isOpen());
+    };
+    operate([&] { program.choose("Produkt"); }, {{"KIRU6400", searchInVain}});
+
+    EXPECT_TRUE(goApp.glAvbrytSystem);
+    EXPECT_FALSE(program.window().isVisible());
+    EXPECT_EQ(installation.read("feillogg.txt").count("KIRU6400"), 3);
+    EXPECT_THAT(goApp.db().query<QString>("SELECT funksjon FROM loggbruk"), ElementsAre("PSTART", "FKIRU6400"));
+}
+
+TEST_F(WorkshopProgram, LongWorkReadsTheStopKeysAndLetsNothingElseThrough)
+{
+    const StatusWindow status(goApp.ui(), {"Arbeider"});
+    const auto post = [&](QEvent* event) { QCoreApplication::postEvent(&program.window(), event); };
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    post(new QKeyEvent(QEvent::KeyPress, Qt::Key_F3, Qt::ShiftModifier));
+    post(new QCloseEvent);
+    QTest::qSleep(60);
+
+    EXPECT_TRUE(goApp.ui().escapePressed());
+    EXPECT_TRUE(goApp.ui().stopPressed());
+    EXPECT_FALSE(goApp.ui().escapePressed());
+    EXPECT_EQ(goApp.db().value<int>("SELECT count(*) FROM loggbruk WHERE funksjon = 'PAVSLUTT'"), 0);
+}
+
+TEST_F(WorkshopProgram, TheFileDialogStaysOpenUntilItHasADirectoryAndAName)
+{
+    const auto fillIn = [](const Screen& screen) {
+        screen.type("Katalog :", "/finnes/ikke");
+        operate([&] { screen.click("Ok"); }, {message("Katalog /finnes/ikke finnes ikke")});
+        screen.type("Katalog :", "");
+        operate([&] { screen.click("Ok"); }, {message("Intet filenavn oppgitt")});
+        screen.type("Filnavn :", "x");
+        screen.click("Ok");
+    };
+    QString path;
+    operate([&] { path = goApp.ui().blm0030({}); }, {{"BLM0030", fillIn}});
+    EXPECT_EQ(path, installation.path("x"));
+}
+
+TEST(Start, ALocalOfficeGivesItsDataAndAStrangerMustChooseARegion)
+{
+    const Installation installation;
+    Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET tknr = ''");
+    const auto fillIn = [](const Screen& screen) {
+        screen.type("Kontornummer:", "2350");
+        EXPECT_EQ(screen.text("Navn"), "Midt-Norge");
+        operate([&] { screen.click("Lagre"); }, {message("Data lagret i databasen")});
+    };
+    RunningProgram office(Edition::LocalOffice);
+    operate([&] { EXPECT_TRUE(office.start(installation.iniPath())); },
+            {message("Informasjon om HUX-kontor mangler."), {"BLM0500", fillIn}});
+    EXPECT_EQ(readOppsett(office.app().db()).tknr, "2350");
+
+    installation.addIniLine("regioninndeling=JA");
+    Environment environment = testEnvironment();
+    environment.loginName = "TST9901";
+    RunningProgram stranger(Edition::LocalOffice, environment);
+    const auto chooseRegion = [](const Screen& screen) {
+        operate([&] { screen.click("Ok"); }, {message("Du må velge en region")});
+        screen.click("Nord");
+        screen.click("Ok");
+    };
+    operate([&] { EXPECT_FALSE(stranger.start(installation.iniPath())); },
+            {{"BLM0700", chooseRegion}, message("2360/DATA"), message("TAMBU er avbrutt pga. feil under oppstart")});
+}
+
+} // namespace
+} // namespace tambu::test
