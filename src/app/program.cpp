@@ -5,6 +5,7 @@
 #include "frame/screens/common_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMenuBar>
@@ -46,14 +47,15 @@ void Program::installMenu()
 {
     new QShortcut(Qt::ALT | Qt::Key_F4, &window(), [this] { window().close(); });
 
-    // An application-wide shortcut is blocked by a modal screen, so each window that gets the focus is given the key.
+    // An application-wide shortcut is blocked by a modal screen, so each screen that gets the focus is given the key.
     auto* version = new QAction(&window());
     version->setShortcut(Qt::CTRL | Qt::Key_F1);
     QObject::connect(version, &QAction::triggered, [this] { VisVersjon(); });
     window().addAction(version);
     QObject::connect(qApp, &QApplication::focusChanged, version, [version](QWidget*, QWidget* focused) {
-        if (focused && !focused->window()->actions().contains(version))
-            focused->window()->addAction(version);
+        auto* screen = focused ? qobject_cast<QDialog*>(focused->window()) : nullptr;
+        if (screen && !screen->actions().contains(version))
+            screen->addAction(version);
     });
 
     QMenuBar* bar = window().menuBar();

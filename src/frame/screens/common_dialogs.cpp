@@ -80,11 +80,15 @@ bool showMessageBox(const MessageBox& box)
     window.setWindowTitle(box.title);
     window.setTextFormat(Qt::PlainText);
     window.setText(splitLines(box.text).join(u'\n'));
+    // A short text would otherwise leave no room for the title.
+    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label"))
+        text->setMinimumWidth(window.fontMetrics().averageCharWidth() * 30);
     window.setIcon(box.questionIcon ? QMessageBox::Question : QMessageBox::NoIcon);
 
     const auto addButton = [&](QMessageBox::StandardButton which, const QString& caption) {
         QPushButton* button = window.addButton(which);
         button->setText(caption);
+        button->setIcon({});
         return button;
     };
     const bool yesNo = box.buttons == Buttons::YesNo;
