@@ -1,0 +1,71 @@
+#include "exchange/screens/file_choice.h"
+
+#include "frame/screens/blmgrid.h"
+#include "frame/screens/buttons.h"
+#include "platform/text.h"
+
+#include <QBoxLayout>
+
+namespace tambu {
+namespace {
+
+enum Column { Markert, Orgnr, Avdnr, Navn, Oppgjnr, Senddato, Refusjon };
+
+std::vector<ListGrid<WaitingFile>::Column> columns()
+{
+    return {
+        {{"Org.nr. *", 10}, [](const WaitingFile& file) { return file.orgnummer; }},
+        {{"Avd.nr *", 5}, [](const WaitingFile& file) { return leadingNumber(file.avdelingsnr); }},
+        {{"Navn *", 45, true},
+         [](const WaitingFile& file) {
+             return (trimBlanks(file.navn) + ", " + trimBlanks(file.avdelingsnavn)).left(45);
+         }},
+        {{"Oppgjørsnr *", 9}, [](const WaitingFile& file) { return file.oppgjoernr; }},
+        {{"Dato Sendt *", 9}, [](const WaitingFile& file) { return compactDateText(file.senddato); }},
+        {{"Refusjon *", 13}, [](const WaitingFile& file) { return file.sumrefusjon; }},
+    };
+}
+
+class FileChoice : public blmform {
+public:
+    FileChoice(TAMBUApp& app, const std::vector<WaitingFile>& files)
+        : blmform(app, "TAMBU4220", "Velg oppgjør")
+        , grdOppgjoer(new ListGrid<WaitingFile>(columns(), true))
+    {
+        auto* cmdLesInn = new blmcommandbutton("Les inn markerte oppgjør", [this] { readMarked(); });
+        cmdLesInn->setEnabled(!goApp.BareLese);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(grdOppgjoer);
+        layout->addLayout(buttonRow({cmdLesInn, blmbtnavslutt(*this, [this] { reject(); })}));
+
+        grdOppgjoer->setVisibleRows(16);
+        grdOppgjoer->ignoreLongPresses();
+        grdOppgjoer->onActivate = [this](int row, int) { grdOppgjoer->toggleMark(row); };
+        grdOppgjoer->DataTilGrid(files);
+        grdOppgjoer->setSortColumns(Senddato, Oppgjnr);
+        grdOppgjoer->sortRows(grdOppgjoer->sortKeys());
+    }
+
+    std::vector<WaitingFile> marked() const { return grdOppgjoer->marked(); }
+
+private:
+    void readMarked()
+    {
+        if (marked().empty())
+            goApp.ui().message("Ingen oppgjør er markert");
+        else
+            accept();
+    }
+
+    ListGrid<WaitingFile>* grdOppgjoer;
+};
+
+} // namespace
+
+std::vector<WaitingFile> tamb4220(TAMBUApp& goApp, const std::vector<WaitingFile>& inntab2)
+{
+    FileChoice screen(goApp, inntab2);
+    return screen.run() ? screen.marked() : std::vector<WaitingFile>();
+}
+
+} // namespace tambu
