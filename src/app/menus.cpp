@@ -1,8 +1,10 @@
 #include "app/menus.h"
 
 #include "admin/merge.h"
+#include "admin/screens/detail_list_screen.h"
 #include "admin/screens/lookup_screens.h"
 #include "app/wiring.h"
+#include "control/prints.h"
 
 namespace tambu {
 namespace {
@@ -60,9 +62,9 @@ const MenuItem control = {"&Kontroller valgte oppgjør", nullptr, noCurrentOrRea
 
 const MenuItem approval = {"&Godkjenn valgte oppgjør", nullptr, noCurrent};
 
-const MenuItem combinedInvoice = {"&Skriv samleregning", nullptr, noCurrent};
+const MenuItem combinedInvoice = {"&Skriv samleregning", [](TAMBUApp& goApp) { tamb4400(goApp); }, noCurrent};
 
-const MenuItem detailList = {"Skriv &detaljliste", nullptr, noCurrent};
+const MenuItem detailList = {"Skriv &detaljliste", tamb4510, noCurrent};
 
 const MenuItem sending = {"Sende valgte oppgjør til &HUX", nullptr, noCurrent};
 

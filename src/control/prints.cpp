@@ -8,8 +8,6 @@ namespace tambu {
 
 namespace {
 
-const QString printingText = "Vent litt, rapporten skrives ut";
-
 /// None of these prints goes to a file; the automatic run passes that code for the printer.
 bool meansPrinter(Output output)
 {

@@ -2,6 +2,7 @@
 
 #include "frame/countries.h"
 #include "platform/table.h"
+#include "platform/text.h"
 
 namespace tambu {
 
@@ -193,6 +194,7 @@ struct Regning {
     Amount sumegenbet;
 
     bool isNewAid() const { return typearbeid == 1; }
+    QString patientName() const { return trimBlanks(etternavn) + ", " + fornavn; }
 
     static void fields(auto& row, auto&& field)
     {

@@ -123,6 +123,9 @@ private:
     QStringList m_statusLines;
 };
 
+/// The wait text of every print.
+inline const QString printingText = "Vent litt, rapporten skrives ut";
+
 /// Shows the wait window for as long as it lives; an outer one then gets its text back.
 class WaitText {
 public:

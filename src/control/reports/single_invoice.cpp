@@ -50,7 +50,7 @@ Report::Fields invoiceFields(const Regning& invoice)
 Report::Fields patientFields(const Regning& invoice)
 {
     return {"Pasient",
-            {{"Navn", trimBlanks(invoice.etternavn) + ", " + invoice.fornavn},
+            {{"Navn", invoice.patientName()},
              {"Fødselsnr", invoice.foedselsnr},
              {"Kjønn", invoice.kjoenn},
              {"Alder", QString::number(invoice.alder)},

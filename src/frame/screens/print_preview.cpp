@@ -62,7 +62,7 @@ public:
         m_desk->setBackgroundRole(QPalette::Dark);
 
         auto* print = new blmcommandbutton("Skriv ut", [this, &report] {
-            const WaitText wait(goApp.ui(), "Vent litt, rapporten skrives ut");
+            const WaitText wait(goApp.ui(), printingText);
             goApp.ui().print(report);
         });
         auto* close = defaultButton("Lukk", [this] { accept(); });

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "frame/blmapp.h"
+#include "frame/report.h"
+#include "frame/settlement_rows.h"
+
+namespace tambu {
+
+/// The detail list of the current settlement, in the order given.
+Report tamr4510(const blmapp& goApp, const std::vector<Regning>& invoices);
+
+} // namespace tambu
