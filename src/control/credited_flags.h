@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tambu {
+
+class TAMBUApp;
+
+/// A credit note counts only while its settlement is valid. After a change of the settlement's `ugyldig`, this lets the
+/// links of its credit notes and the flags of the invoices they credit follow. Joins the caller's transaction.
+void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig);
+
+/// Makes a settlement that failed its tests invalid, and its credit notes with it. Joins the caller's transaction.
+void invalidateRejected(TAMBUApp& goApp, int oppgjoerid);
+
+} // namespace tambu

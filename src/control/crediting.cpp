@@ -1,0 +1,233 @@
+#include "control/crediting.h"
+
+#include "control/credit_links.h"
+#include "control/credited_flags.h"
+#include "control/settlement_rules.h"
+#include "frame/app.h"
+#include "frame/counters.h"
+#include "frame/logs.h"
+#include "platform/text.h"
+
+namespace tambu {
+namespace {
+
+/// Why no credit note was written.
+struct Refusal {
+    QString reason;
+    bool fromCounter = false; ///< gets a message of its own first
+};
+
+struct WrittenNote {
+    Oppgjoer settlement;
+    Regning note;
+    InvoiceKey credited;
+    RecordLock lock = {}; ///< on the settlement; without it the note is not tested
+    QString rejection = {};
+};
+
+template <class T>
+using OrRefusal = std::variant<T, Refusal>;
+
+std::optional<Oppgjoer> openCreditSettlement(TAMBUApp& goApp)
+{
+    return goApp.db().find<Oppgjoer>(
+        "WHERE orgnummer = ? AND avdelingsnr = ? AND kreditnotaauto AND sendtstatus = '' AND NOT ugyldig"
+        " ORDER BY rowid",
+        goApp.CurrOrgNummer, goApp.CurrAvdelingsNr);
+}
+
+/// The open credit settlement, or else a new and empty one.
+OrRefusal<Oppgjoer> creditSettlementFor(TAMBUApp& goApp, const Oppgjoer& original, const Regning& invoice)
+{
+    if (auto open = openCreditSettlement(goApp))
+        return *std::move(open);
+
+    Oppgjoer settlement;
+    settlement.oppgjoerid = nyoppgid(goApp);
+    if (settlement.oppgjoerid < 0)
+        return Refusal{"Avbryter pga manglende intern oppgjørs-id", true};
+    settlement.oppgjoernr = NyOppgNr(goApp, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr, goApp.CurrOppgjoerNr.left(6));
+    if (settlement.oppgjoernr.isEmpty())
+        return Refusal{"Kreditering avbrutt pga manglende oppgjørsnr", true};
+    settlement.orgnummer = goApp.CurrOrgNummer;
+    settlement.avdelingsnr = goApp.CurrAvdelingsNr;
+    settlement.trygdekontor = original.trygdekontor;
+    settlement.bankkonto = original.bankkonto;
+    settlement.regnfra = invoice.regnid;
+    settlement.kreditnota = settlement.kreditnotaauto = true;
+    goApp.db().insert(settlement);
+    return settlement;
+}
+
+WrittenNote addNote(TAMBUApp& goApp, Oppgjoer settlement, const Regning& invoice, CreditType type)
+{
+    Store& db = goApp.db();
+    ++settlement.antallregn;
+    settlement.regntil = invoice.regnid;
+    settlement.logdato = settlement.senddato = goApp.today();
+    settlement.logsignatur = goApp.BrukerId;
+    settlement.kontrollert = false;
+    db.update(settlement, "WHERE oppgjoerid = ?", settlement.oppgjoerid);
+
+    Regning note = invoice;
+    note.oppgjoerid = settlement.oppgjoerid;
+    note.lopenr = settlement.antallregn;
+    note.sumrefusjon = -invoice.sumrefusjon;
+    note.kreditnota = true;
+    db.insert(note);
+
+    std::vector<Varelinj> lines = linesOf(db, invoice.oppgjoerid, invoice.lopenr);
+    for (Varelinj& line : lines) {
+        line.oppgjoerid = note.oppgjoerid;
+        line.lopenr = note.lopenr;
+    }
+    db.insertAll(lines);
+
+    loggpgm(goApp,
+            {
+                .kategori = type == CreditType::Automatic ? "Ny autokred" : "Ny kred.regn",
+                .oppgjoerid = note.oppgjoerid,
+                .orgnummer = goApp.CurrOrgNummer,
+                .avdelingsnr = goApp.CurrAvdelingsNr,
+                .lopenr = note.lopenr,
+                .regnid = note.regnid,
+            });
+    return {std::move(settlement), std::move(note), keyOf(invoice)};
+}
+
+OrRefusal<WrittenNote> writeNote(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+{
+    const auto original = findOppgjoer(goApp.db(), credited.oppgjoerid);
+    if (!original)
+        return Refusal{"Finner ikke oppgjøret som skal krediteres"};
+    const auto invoice = findRegning(goApp.db(), credited.oppgjoerid, credited.lopenr);
+    if (!invoice)
+        return Refusal{"Feil i database: finner ikke regn. som skal krediteres"};
+    if (original->sendMark(1) != u'X')
+        return Refusal{"Oppgj. m/kreditert regn. må være sendt " + goApp.gcHuxTekst};
+
+    const OrRefusal<Oppgjoer> settlement = creditSettlementFor(goApp, *original, *invoice);
+    if (const auto* const refusal = std::get_if<Refusal>(&settlement))
+        return *refusal;
+    return addNote(goApp, std::get<Oppgjoer>(settlement), *invoice, type);
+}
+
+/// Gives the note the sum of the invoice that it matches, or returns why it matches none.
+QString matchNote(TAMBUApp& goApp, Regning& note, int creditedOppgjoerid, const ControlBasis& basis)
+{
+    Store& db = goApp.db();
+    const auto original =
+        db.find<Oppgjoer>("WHERE oppgjoerid = ? AND orgnummer = ? AND avdelingsnr = ? AND NOT ugyldig",
+                          creditedOppgjoerid, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr);
+    const auto found = db.select<Regning>(
+        "WHERE regnid = ? AND leveringsdato IS ? AND oppgjoerid = ? AND godkjent AND NOT kreditnota LIMIT 2",
+        note.regnid, note.leveringsdato, creditedOppgjoerid);
+    if (!original || found.empty())
+        return "Finner ikke regning som skal krediteres";
+    if (found.size() > 1)
+        return "Feil i databasen v/søk etter kreditert regning";
+    if (original->sendMark(1) != u'X') {
+        return basis.wording("Kred.regning: oppgjøret ikke sendt BLM/trygdekontoret",
+                             "Kred.regning: oppgjøret ikke sendt HUX");
+    }
+    const Regning& invoice = found.front();
+    if (invoice.konvpas != note.konvpas) {
+        return "Konvensjonsland kreditregn: " + trimBlanks(note.konvpas)
+            + ", kreditert: " + leftAligned(invoice.konvpas, 3);
+    }
+    if (!isSamePatient(invoice, note))
+        return "Føds.nr/navn ikke lik regning som skal krediteres";
+    if (const auto number = creditingSettlement(db, keyOf(invoice), goApp.CurrOppgjoerId))
+        return "Regn. er kreditert tidl. i oppgjør " + *number;
+    note.sumrefusjon = -invoice.sumrefusjon;
+    return {};
+}
+
+/// Approves or rejects the note and links it to its invoice. Returns the rejection.
+QString kredktrl(TAMBUApp& goApp, Regning note, InvoiceKey credited, const ControlBasis& basis)
+{
+    Store& db = goApp.db();
+    QString rejection = matchNote(goApp, note, credited.oppgjoerid, basis);
+    if (note.sumrefusjon.isZero())
+        note.sumrefusjon = smallestCredit;
+    db.execute("UPDATE regning SET sumrefusjon = ?, godkjent = ? WHERE oppgjoerid = ? AND lopenr = ?", note.sumrefusjon,
+               rejection.isEmpty(), note.oppgjoerid, note.lopenr);
+    if (rejection.isEmpty())
+        markCredited(db, credited);
+    if (!findLink(db, keyOf(note)))
+        db.insert(newLink(note, credited, basis.today));
+    return rejection;
+}
+
+/// Tests the credit settlement and then the note. Returns the rejection.
+QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
+{
+    const ControlBasis basis = {goApp.gcVariant, goApp.today()};
+    const SettlementFindings findings = checkCreditSettlement(written.settlement, basis);
+    if (findings.rejections.isEmpty())
+        return kredktrl(goApp, written.note, written.credited, basis);
+    invalidateRejected(goApp, written.settlement.oppgjoerid);
+    return findings.rejectionText();
+}
+
+OrRefusal<WrittenNote> writeAndTestNote(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+{
+    // The settlement is nearly always free, and then one commit does it all.
+    OrRefusal<WrittenNote> outcome = goApp.db().transaction([&] {
+        OrRefusal<WrittenNote> result = writeNote(goApp, credited, type);
+        if (auto* const written = std::get_if<WrittenNote>(&result)) {
+            written->lock = goApp.locks().lockSettlementIfFree(written->settlement.oppgjoerid);
+            if (written->lock)
+                written->rejection = tamb4255(goApp, *written);
+        }
+        return result;
+    });
+    if (auto* const written = std::get_if<WrittenNote>(&outcome); written && !written->lock) {
+        written->lock = goApp.locks().lockSettlement(written->settlement.oppgjoerid);
+        if (written->lock)
+            written->rejection = goApp.db().transaction([&] { return tamb4255(goApp, *written); });
+    }
+    return outcome;
+}
+
+void tell(TAMBUApp& goApp, const Refusal& refusal)
+{
+    if (refusal.fromCounter)
+        goApp.ui().okmeld(refusal.reason);
+    goApp.ui().okmeld("Kreditering kan ikke gjennomføres.", refusal.reason);
+}
+
+void tell(TAMBUApp& goApp, const WrittenNote& written)
+{
+    const QString& number = written.settlement.oppgjoernr;
+    if (!written.lock) {
+        goApp.ui().okmeld("En annen bruker arbeider med oppgjøret", "Du må derfor kjøre kontroll av oppgjøret senere.",
+                          "Oppgjørsnummeret er " + number);
+    } else if (!written.rejection.isEmpty()) {
+        goApp.ui().okmeld("Krediteringen ble avvist. Velg oppgjøret, kjør",
+                          "kontroll og hent oppgjørsrapp. for å\tfinne", "årsaken. Oppgjørsnummeret er " + number);
+    } else {
+        goApp.ui().okmeld("Regningen er kreditert. Krediteringen ligger i", "oppgjørsnr " + number + ". Kjør kontroll",
+                          "på dette oppgjøret før det sendes " + goApp.gcHuxTekst);
+    }
+}
+
+} // namespace
+
+CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type)
+{
+    OrRefusal<WrittenNote> outcome = writeAndTestNote(goApp, {oppgjoerid, lopenr}, type);
+    if (type == CreditType::Manual)
+        std::visit([&](const auto& what) { tell(goApp, what); }, outcome);
+    if (const auto* const refusal = std::get_if<Refusal>(&outcome))
+        return {false, refusal->reason};
+
+    auto& written = std::get<WrittenNote>(outcome);
+    if (written.lock)
+        written.lock.keep();
+    if (written.rejection.isEmpty())
+        return {true, {}};
+    return {true, "Kreditering avvist, se oppgjør " + written.settlement.oppgjoernr + "  " + written.rejection};
+}
+
+} // namespace tambu

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace tambu {
+
+class TAMBUApp;
+
+enum class CreditType {
+    Manual,    ///< "MAN": the user asked for it, and is told the outcome
+    Automatic, ///< "AUTO": the control met an invoice id for the second time
+};
+
+struct CreditResult {
+    bool written = false; ///< there is a credit note, though its tests may have rejected it
+    QString text;         ///< why there is none, or the rejection; empty when all went well
+};
+
+/// Cancels an invoice of a sent settlement with a credit note in the current department's open credit settlement, or
+/// in a new one. That settlement stays locked until the workstation releases its locks; while another workstation
+/// holds it, the credit note is left untested. Not for use inside a transaction.
+CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type = CreditType::Manual);
+
+} // namespace tambu

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "frame/choices.h"
+
+#include <functional>
+
+namespace tambu {
+
+class TAMBUApp;
+
+struct ControlHooks {
+    /// Lets a local office register from when a new department may settle directly. Unset where there are no screens.
+    std::function<void(const DepartmentKey&)> tamb5010;
+};
+
+enum class ControlMode {
+    Interactive,
+    Automatic, ///< one of many in a run, which reports the outcome itself
+};
+
+struct ControlResult {
+    bool aborted = false;  ///< by Esc: the invoices reached are judged, but report and totals are as they were
+    QString rejectionText; ///< why a workshop's settlement was rejected as a whole, and is now invalid
+};
+
+/// Makes the settlement current, controls it and each of its invoices, and stores the report and the totals.
+ControlResult tamb4250(TAMBUApp& goApp, int oppgjoerid, ControlMode mode = ControlMode::Interactive,
+                       const ControlHooks& hooks = {});
+
+} // namespace tambu
