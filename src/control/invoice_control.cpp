@@ -1,0 +1,105 @@
+#include "control/invoice_control.h"
+
+#include "control/invoice_rules.h"
+#include "frame/app.h"
+
+namespace tambu {
+namespace {
+
+constexpr int sliceMilliseconds = 100;
+
+} // namespace
+
+InvoiceControl::InvoiceControl(TAMBUApp& goApp, const Oppgjoer& settlement, const ControlBasis& basis,
+                               const ReferenceData& reference, ControlState& state)
+    : m_app(goApp)
+    , m_basis(basis)
+    , m_reference(reference)
+    , m_state(state)
+    , m_matching(goApp, settlement, basis)
+{
+    m_sinceCommit.start();
+}
+
+void InvoiceControl::regnktrl(Invoice invoice)
+{
+    const Regning stored = invoice.regning;
+    Regning& judged = invoice.regning;
+    m_app.CurrLoepeNr = stored.lopenr;
+    Findings findings(m_basis.edition);
+
+    checkIdAndDelivery(judged, m_basis, findings);
+    judged.kreditnota = stored.kreditnota || stored.sumrefusjon.isNegative();
+    const EarlierUse earlierUse = m_matching.use(stored);
+    const CreditMatch match = judged.kreditnota ? m_matching.matchCreditNote(invoice, findings) : CreditMatch();
+    const bool replacesEarlier = !judged.kreditnota && m_matching.checkReuse(earlierUse, findings);
+    checkContents(judged, m_basis, m_reference, findings);
+    const CheckedLines lines = checkLines(invoice, m_basis, m_reference, findings);
+    if (replacesEarlier) {
+        commit(); // crediting goes by the stored links
+        m_matching.creditAutomatically(earlierUse.latest, findings);
+    }
+
+    if (findings.isApproved())
+        m_state.totals.add(judged, lines.sums);
+    m_changedLines.insert(m_changedLines.end(), lines.reclassified.begin(), lines.reclassified.end());
+    conclude(stored, std::move(judged), match, findings);
+    if (m_sinceCommit.hasExpired(sliceMilliseconds))
+        commit();
+}
+
+/// Counts and reports the invoice, and notes what is to be written.
+void InvoiceControl::conclude(const Regning& stored, Regning judged, const CreditMatch& match, Findings& findings)
+{
+    const bool standsForZero = judged.sumrefusjon.isZero() && stored.sumrefusjon == smallestCredit;
+    if (!m_basis.isWorkshop() && judged.sumrefusjon != stored.sumrefusjon && !standsForZero)
+        findings.avviksln("Tidl. beregnet sum: " + stored.sumrefusjon.text(), judged.sumrefusjon);
+    if (judged.kreditnota && judged.sumrefusjon.isZero())
+        judged.sumrefusjon = smallestCredit;
+    if (judged.kreditnota && findings.isApproved()) {
+        m_matching.noteApproved(match);
+        m_credits.push_back({judged, match});
+    }
+
+    if (m_basis.isWorkshop()) {
+        judged.godkjent = findings.isApproved();
+        judged.samlekred = match.isCollective;
+    } else {
+        // An office keeps the invoice as it was received.
+        judged = stored;
+        judged.samlekred = stored.samlekred || match.isCollective;
+    }
+
+    m_state.report.add(judged, findings);
+    ++m_state.counts.antregn;
+    m_state.counts.antavvist += judged.godkjent ? 0 : 1;
+    m_state.counts.antavvik += findings.remarks().empty() ? 0 : 1;
+    if (judged != stored)
+        m_changedInvoices.push_back(std::move(judged));
+}
+
+void InvoiceControl::commit()
+{
+    Store& db = m_app.db();
+    const auto write = [&] {
+        for (const Varelinj& line : m_changedLines) {
+            db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?",
+                       line.iso9999, line.oppgjoerid, line.lopenr, line.linjenr);
+        }
+        for (const Regning& row : m_changedInvoices) {
+            db.execute("UPDATE regning SET godkjent = ?, samlekred = ?, kreditnota = ?, sumrefusjon = ?"
+                       " WHERE oppgjoerid = ? AND lopenr = ?",
+                       row.godkjent, row.samlekred, row.kreditnota, row.sumrefusjon, row.oppgjoerid, row.lopenr);
+        }
+        for (const Credit& credit : m_credits)
+            storeCredit(m_app, credit.note, credit.match);
+    };
+    if (!m_changedLines.empty() || !m_changedInvoices.empty() || !m_credits.empty())
+        db.transaction(write);
+    m_changedLines.clear();
+    m_changedInvoices.clear();
+    m_credits.clear();
+    m_sinceCommit.restart();
+}
+
+} // namespace tambu

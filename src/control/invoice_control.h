@@ -1,0 +1,51 @@
+#pragma once
+
+#include "control/control_report.h"
+#include "control/credit_matching.h"
+
+#include <QElapsedTimer>
+
+namespace tambu {
+
+/// What a control has found so far.
+struct ControlState {
+    SettlementTotals totals;
+    InvoiceCounts counts = {};
+    ControlReport report = {};
+};
+
+/// Controls the invoices of one settlement, one at a time.
+///
+/// The invoices are judged outside any transaction, so the user can be asked and the other workstations get on with
+/// their work. What changes is collected and committed about ten times a second; a sound invoice changes nothing.
+class InvoiceControl {
+public:
+    InvoiceControl(TAMBUApp& goApp, const Oppgjoer& settlement, const ControlBasis& basis,
+                   const ReferenceData& reference, ControlState& state);
+
+    void regnktrl(Invoice invoice);
+
+    /// Commits what is still waiting.
+    void commit();
+
+private:
+    struct Credit {
+        Regning note;
+        CreditMatch match;
+    };
+
+    void conclude(const Regning& stored, Regning judged, const CreditMatch& match, Findings& findings);
+
+    TAMBUApp& m_app;
+    const ControlBasis& m_basis;
+    const ReferenceData& m_reference;
+    ControlState& m_state;
+    CreditMatching m_matching;
+
+    std::vector<Regning> m_changedInvoices;
+    std::vector<Varelinj> m_changedLines;
+    std::vector<Credit> m_credits;
+    QElapsedTimer m_sinceCommit;
+};
+
+} // namespace tambu
