@@ -58,7 +58,7 @@ const MenuItem unreadFiles = {"Vis &liste over uinnleste oppgjør", nullptr};
 
 const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett", nullptr, readOnly};
 
-const MenuItem control = {"&Kontroller valgte oppgjør", nullptr, noCurrentOrReadOnly};
+const MenuItem control = {"&Kontroller valgte oppgjør", controlCurrentSettlement, noCurrentOrReadOnly};
 
 const MenuItem approval = {"&Godkjenn valgte oppgjør", nullptr, noCurrent};
 

@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "control/settlement_control.h"
 #include "frame/office_info.h"
 
 namespace tambu {
@@ -11,6 +12,11 @@ void runStepsBeforeMenu(TAMBUApp& goApp)
 }
 
 void runStepsAfterMenu(TAMBUApp&) {}
+
+void controlCurrentSettlement(TAMBUApp& goApp)
+{
+    tamb4250(goApp, goApp.CurrOppgjoerId);
+}
 
 void openForOutdatedInvoices(TAMBUApp& goApp)
 {

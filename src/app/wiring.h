@@ -13,6 +13,8 @@ void runStepsBeforeMenu(TAMBUApp& goApp);
 /// What it does once the menu is there.
 void runStepsAfterMenu(TAMBUApp& goApp);
 
+void controlCurrentSettlement(TAMBUApp& goApp);
+
 void openForOutdatedInvoices(TAMBUApp& goApp);
 
 } // namespace tambu

@@ -40,9 +40,9 @@ std::vector<Invoice> invoicesAfter(Store& db, int oppgjoerid, int lopenr)
                                        lopenr, invoicesAtOnce);
         if (rows.empty())
             return invoices;
-        const auto lines = db.select<Varelinj>(
-            "WHERE oppgjoerid = ? AND lopenr > ? AND lopenr <= ? ORDER BY lopenr, linjenr, rowid", oppgjoerid, lopenr,
-            rows.back().lopenr);
+        const auto lines =
+            db.select<Varelinj>("WHERE oppgjoerid = ? AND lopenr > ? AND lopenr <= ? ORDER BY lopenr, linjenr, rowid",
+                                oppgjoerid, lopenr, rows.back().lopenr);
         invoices.reserve(rows.size());
         for (Regning& row : rows) {
             const auto own = std::equal_range(lines.begin(), lines.end(), Varelinj{.lopenr = row.lopenr},

@@ -30,6 +30,7 @@ Regning validInvoice(int lopenr)
         .kommune = "4601",
         .diagnose = "S88",
         .aarsakbehov = "A",
+        .yrkesskade = 2,
         .opprtkdato = QDate(2024, 12, 2),
         .fullmaktvarighet = 10,
         .bestillingsdato = QDate(2025, 1, 6),
