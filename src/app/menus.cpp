@@ -96,7 +96,7 @@ const MenuItem overrideCode = {"Dagens nødkode", nullptr};
 const MenuItem backup = {"&Sikkerhetskopi", nullptr, always};
 const MenuItem restore = {"Hent tilbake sikkerhetskopi", nullptr, always};
 
-const MenuItem reindexing = {"&Reindekser databasen", nullptr, readOnly};
+const MenuItem reindexing = {"&Reindekser databasen", [](TAMBUApp& goApp) { goApp.Reindekser(); }, readOnly};
 
 const MenuItem officeInfo = {"HUX Midrakontoret", [](TAMBUApp& goApp) { goApp.ui().blm0500(); }};
 

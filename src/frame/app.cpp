@@ -4,7 +4,9 @@
 #include "frame/error_handler.h"
 #include "frame/ini_file.h"
 #include "frame/logs.h"
+#include "frame/repair.h"
 #include "frame/schema.h"
+#include "frame/upgrade.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -67,6 +69,10 @@ void TAMBUApp::InitDivOppsett()
             throw Failure(errorNumber::unknown, "Tabellen er tom");
     });
     handleFailures();
+    if (!NyVersjn(*this)) {
+        Avbryt = true;
+        return;
+    }
 
     const Oppsett settings = readOppsett(db());
     VisMerknad = settings.vismerknad;
@@ -120,8 +126,8 @@ void TAMBUApp::openContainer()
     if (m_store)
         return;
     // The container first, so that a directory without a database gets no lock file either.
-    auto store =
-        std::make_unique<Store>(joinPath(DirData, containerFileName), Store::Access::ReadWrite, m_environment.lockWait);
+    const QString path = joinPath(DirData, containerFileName);
+    auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
     if (!m_locks)
         m_locks = std::make_unique<RecordLocks>(joinPath(DirData, lockFileName), m_environment.lockWait);
     if (!m_locks->openShared())
@@ -129,6 +135,7 @@ void TAMBUApp::openContainer()
     store->takeTurnsAt(m_locks->turnstile());
     store->executeAlone("PRAGMA synchronous = FULL");
     store->executeAlone("PRAGMA cache_size = -19500"); // in KiB: just under 20,000,000 bytes
+    checkLength(*store, "main", path);
     m_store = std::move(store);
 }
 
@@ -141,8 +148,13 @@ void TAMBUApp::Aapnetab()
 {
     if (m_store)
         m_store->setFailureHandler({});
-    for (const TableDefinition& table : schemaTables())
-        openTable(*this, QString::fromStdString(table.sql.name), [&] { open(table); });
+    const auto& tables = schemaTables();
+    for (auto table = tables.begin(); table != tables.end(); ++table) {
+        openTable(*this, QString::fromStdString(table->sql.name), [&] {
+            // A repair closes the database, and with it the tables opened so far.
+            std::for_each(m_store ? table : tables.begin(), table + 1, [this](const auto& next) { open(next); });
+        });
+    }
     handleFailures();
     m_tablesOpen = true;
 }
@@ -152,8 +164,11 @@ void TAMBUApp::open(const TableDefinition& table)
     openContainer();
     // The free tables are attached read-only, or every commit would pay for a journal over several files.
     const QString name = QString::fromStdString(table.sql.name);
-    if (table.isFree && !m_store->value<bool>("SELECT 1 FROM pragma_database_list WHERE name = ?", name))
-        m_store->attach(joinPath(DirData, table.fileName()), table.sql.name, Store::Access::ReadOnly);
+    if (table.isFree && !m_store->value<bool>("SELECT 1 FROM pragma_database_list WHERE name = ?", name)) {
+        const QString path = joinPath(DirData, table.fileName());
+        m_store->attach(path, table.sql.name, Store::Access::ReadOnly);
+        checkLength(*m_store, table.sql.name, path);
+    }
     m_store->queryOne<int>("SELECT 1 FROM " + table.sql.name + " NOT INDEXED LIMIT 1");
 }
 

@@ -51,6 +51,9 @@ public:
     void Aapnetab();
     /// Closes the files of the database; db() must not be used until Aapnetab(). The locks stay.
     void closeDatabase();
+    /// Packs the files of the data directory and rebuilds their indexes, unless another workstation has the database
+    /// open. Ends this workstation's record locks either way. Failures of single files are always told.
+    void Reindekser(bool skipMessages = false);
 
     /// Makes a settlement current, or none with 0. Takes no lock.
     void SettCurr(int oppgjoerid, int previousId = 0, bool withoutDisplay = false);

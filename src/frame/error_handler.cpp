@@ -1,6 +1,8 @@
 #include "frame/error_handler.h"
 
 #include "frame/app.h"
+#include "frame/repair.h"
+#include "frame/schema.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -110,8 +112,13 @@ bool attempt(TAMBUApp& goApp, const std::function<void()>& work, Location caller
 
 void openTable(TAMBUApp& goApp, const QString& table, const std::function<void()>& open)
 {
-    if (const auto failure = failureOf(open, Location::here())) {
+    while (const auto failure = failureOf(open, Location::here())) {
         writeErrorLog(goApp, *failure, table);
+        if (failure->number() == errorNumber::corrupted) {
+            goApp.closeDatabase();
+            if (fixdbf(goApp, joinPath(goApp.DirData, schemaTable(table.toStdString()).fileName())))
+                continue;
+        }
         feilmeld(goApp, *failure, table);
         endProgram(goApp);
     }

@@ -1,0 +1,192 @@
+#include "frame/repair.h"
+
+#include "frame/app.h"
+#include "frame/database_alone.h"
+#include "frame/error_handler.h"
+#include "frame/schema.h"
+#include "platform/files.h"
+#include "platform/salvage.h"
+
+#include <QFileInfo>
+
+namespace tambu {
+namespace {
+
+Failure writeFailure(const QString& path)
+{
+    return {errorNumber::writeFailed, "Kan ikke skrive til filen " + path};
+}
+
+/// The copy holds patients' data too, so it is no more open to others than the original.
+void copyWithRights(const QString& original, const QString& copy)
+{
+    if (!createNewFile(copy))
+        throw writeFailure(copy);
+    QFile::setPermissions(resolvePath(copy), QFile::permissions(resolvePath(original)) | QFile::WriteOwner);
+    if (!copyFile(original, copy)) {
+        removeFile(copy);
+        throw writeFailure(copy);
+    }
+}
+
+/// The name does not end in ".db", which reindexing would take for a file of the database.
+void copyAside(const QString& path, QDate today)
+{
+    const QString stem = path + ".skadet-" + today.toString(u"yyyyMMdd") + u'-';
+    int number = 1;
+    while (fileExists(stem + QString::number(number)))
+        ++number;
+    copyWithRights(path, stem + QString::number(number));
+}
+
+/// A file to work on beside the damaged one, gone afterwards.
+class Draft {
+public:
+    explicit Draft(QString path)
+        : m_path(std::move(path))
+    {
+        remove();
+    }
+
+    ~Draft() { remove(); }
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    void copyWithTrueHeader(const QString& damaged) const
+    {
+        copyWithRights(damaged, m_path);
+        fitHeaderToLength(m_path);
+    }
+
+    void replace(const QString& damaged) const
+    {
+        if (!copyFile(m_path, damaged))
+            throw writeFailure(damaged);
+    }
+
+private:
+    void remove() const
+    {
+        removeFile(m_path);
+        removeFile(m_path + "-journal");
+    }
+
+    QString m_path;
+};
+
+bool isSound(Store& db)
+{
+    return db.value<QString>("PRAGMA integrity_check(1)") == u"ok";
+}
+
+bool hasTable(Store& db, const TableDefinition& table)
+{
+    return db.value<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", table.sql.name.c_str());
+}
+
+/// The mild cure, which loses nothing.
+bool repairHeaderAndIndexes(const QString& path)
+{
+    const Draft draft(path + ".ny");
+    draft.copyWithTrueHeader(path);
+    try {
+        Store db(draft.path(), Store::Access::ReadWrite);
+        db.executeAlone("REINDEX");
+        if (!isSound(db))
+            return false;
+    } catch (const Failure&) {
+        return false;
+    }
+    draft.replace(path);
+    return true;
+}
+
+/// Makes anew the tables of this file whose very definition was lost, and returns their names.
+/// Throws when too little is left to work with.
+QStringList completeSchema(Store& db, const QString& fileName)
+{
+    const bool isContainer = fileName == containerFileName;
+    // Without the settings row the counters would hand out ids that are taken.
+    const auto version = isContainer ? db.queryOne<int>("SELECT dbversjon FROM oppsett") : schemaVersion;
+    if (!version || !db.value<bool>("SELECT 1 FROM sqlite_master"))
+        throw Failure(errorNumber::corrupted, "For lite av filen kan leses");
+    if (version != schemaVersion)
+        return {};
+
+    QStringList lost;
+    for (const TableDefinition& table : schemaTables()) {
+        if (table.fileName() != fileName)
+            continue;
+        if (hasTable(db, table)) {
+            createIndexes(db, table);
+        } else {
+            createTable(db, table);
+            lost << QString::fromStdString(table.sql.name);
+        }
+    }
+    return lost;
+}
+
+void repairBySalvage(TAMBUApp& goApp, const QString& path)
+{
+    const Draft source(path + ".gml");
+    const Draft draft(path + ".ny");
+    source.copyWithTrueHeader(path);
+    QStringList incomplete = salvageRows(source.path(), draft.path());
+    {
+        Store db(draft.path(), Store::Access::ReadWrite);
+        incomplete += completeSchema(db, QFileInfo(path).fileName());
+        if (!isSound(db))
+            throw Failure(errorNumber::corrupted, "Den korrigerte filen har også feil");
+    }
+    for (const QString& table : std::as_const(incomplete))
+        writeErrorLog(goApp, Failure(errorNumber::corrupted, "Ikke alle rader i tabellen kunne leses", path), table);
+    draft.replace(path);
+}
+
+bool repair(TAMBUApp& goApp, const QString& path)
+{
+    try {
+        const DatabaseAlone alone(goApp.locks());
+        if (!alone)
+            throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
+        const WaitText wait(goApp.ui(), "Vent litt, reindekserer tabellen " + path);
+        copyAside(path, goApp.today());
+        if (!repairHeaderAndIndexes(path))
+            repairBySalvage(goApp, path);
+        return true;
+    } catch (const Failure& failure) {
+        writeErrorLog(goApp, failure);
+        return false;
+    }
+}
+
+} // namespace
+
+void checkLength(Store& db, const std::string& name, const QString& path)
+{
+    db.snapshot([&] {
+        const auto pages = db.value<std::int64_t>("PRAGMA " + name + ".page_count");
+        const auto pageSize = db.value<std::int64_t>("PRAGMA " + name + ".page_size");
+        if (pages * pageSize != QFileInfo(resolvePath(path)).size())
+            throw Failure(errorNumber::corrupted, "Databasefilen er ødelagt (feil lengde)", path);
+    });
+}
+
+bool fixdbf(TAMBUApp& goApp, const QString& path)
+{
+    const bool agreed = goApp.ui().messageBox({
+        .text = "Det er funnet feil i datatabell " + path + ". Skal " + gcSystem + " prøve å korrigere feilen?",
+        .buttons = MessageBox::Buttons::YesNo,
+        .questionIcon = true,
+    });
+    if (!agreed)
+        return false;
+    const bool repaired = repair(goApp, path);
+    goApp.ui().message(gcSystem + (repaired ? " har korrigert tabell " : " klarer ikke å korrigere tabell ") + path);
+    return repaired;
+}
+
+} // namespace tambu

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/store.h"
+
+namespace tambu {
+
+class TAMBUApp;
+
+/// Throws the Failure of a damaged file when the length of an open file is not what its header says. SQLite itself
+/// overlooks a file that is too long, and would write new pages over rows. `name` is "main", or what it is attached as.
+void checkLength(Store& db, const std::string& name, const QString& path);
+
+/// Offers to repair a damaged file of the database, which must be closed, and tells how it went. The damaged file is
+/// first copied aside; it is replaced, and the result is true, only when the repaired one is sound.
+bool fixdbf(TAMBUApp& goApp, const QString& path);
+
+} // namespace tambu

@@ -1,0 +1,213 @@
+#include "platform/salvage.h"
+
+#include "platform/failure.h"
+#include "platform/files.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <bit>
+
+// This works on SQLite's own interface: rows are carried over as they are, whatever their columns, and a failed read
+// is the normal case.
+
+namespace tambu {
+namespace {
+
+constexpr int headerSize = 100;
+constexpr int pageSizeOffset = 16;
+constexpr int pageCountOffset = 28;
+/// Rows are numbered from 1 as they are added, so the search for more of them can end here.
+constexpr std::int64_t lastRowid = std::int64_t(1) << 32;
+
+using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
+using Query = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+Connection connectTo(const QString& path, int flags)
+{
+    sqlite3* handle = nullptr;
+    const int result = sqlite3_open_v2(QFile::encodeName(resolvePath(path)).constData(), &handle, flags, nullptr);
+    Connection connection(handle, sqlite3_close);
+    if (result != SQLITE_OK)
+        throw Failure(errorNumber::fileMissing, "Filen finnes ikke eller kan ikke åpnes", path);
+    return connection;
+}
+
+/// Null when the statement is refused.
+Query prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    return {statement, sqlite3_finalize};
+}
+
+Failure writeFailure(sqlite3* db)
+{
+    return {errorNumber::writeFailed, "Kan ikke skrive den korrigerte filen", sqlite3_errmsg(db)};
+}
+
+void execute(sqlite3* db, const QString& sql)
+{
+    const Query statement = prepare(db, sql);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_DONE)
+        throw writeFailure(db);
+}
+
+QString quotedName(QString name)
+{
+    return u'"' + name.replace(u'"', "\"\"") + u'"';
+}
+
+QString textAt(sqlite3_stmt* row, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)));
+}
+
+/// Is given the row's number in column 0, and then its fields.
+using RowUse = std::function<void(sqlite3_stmt*)>;
+
+/// Gives the rows that the query finds from a row number on; true when it came to their end.
+bool readFrom(sqlite3_stmt* query, std::int64_t rowid, const RowUse& use)
+{
+    sqlite3_reset(query);
+    sqlite3_bind_int64(query, 1, rowid);
+    int result = SQLITE_OK;
+    while ((result = sqlite3_step(query)) == SQLITE_ROW)
+        use(query);
+    return result == SQLITE_DONE;
+}
+
+/// Gives each row that can be reached, also beyond a damaged page; true when nothing was in the way.
+bool readAround(sqlite3* db, const QString& table, const RowUse& use)
+{
+    const QString select = "SELECT rowid, * FROM " + quotedName(table) + " NOT INDEXED WHERE ";
+    const Query onwards = prepare(db, select + "rowid >= ? ORDER BY rowid");
+    const Query backwards = prepare(db, select + "rowid < ? AND rowid >= ? ORDER BY rowid DESC");
+    if (!onwards || !backwards)
+        return false;
+
+    std::int64_t firstUnread = 0;
+    const RowUse useAndCount = [&](sqlite3_stmt* row) {
+        use(row);
+        firstUnread = std::max(firstUnread, std::min<std::int64_t>(sqlite3_column_int64(row, 0), lastRowid) + 1);
+    };
+    if (readFrom(onwards.get(), 0, useAndCount))
+        return true;
+
+    // The strides grow with the gap, which in a cut file has no end. What a stride passes over is read backwards.
+    bool atEnd = false;
+    for (std::int64_t probe = firstUnread + 1; !atEnd && probe < lastRowid; probe += 1 + (probe - firstUnread) / 256) {
+        const std::int64_t gapStart = firstUnread;
+        atEnd = readFrom(onwards.get(), probe, useAndCount);
+        if (atEnd || firstUnread > gapStart) {
+            sqlite3_reset(backwards.get());
+            sqlite3_bind_int64(backwards.get(), 2, gapStart);
+            readFrom(backwards.get(), probe, use);
+            probe = std::max(probe, firstUnread);
+            firstUnread = probe;
+        }
+    }
+    return false;
+}
+
+Query insertionOf(sqlite3_stmt* row, sqlite3* db, const QString& table)
+{
+    QStringList columns = {"rowid"};
+    for (int column = 1; column < sqlite3_column_count(row); ++column)
+        columns << quotedName(QString::fromUtf8(sqlite3_column_name(row, column)));
+    const QString markers = QStringList(columns.size(), "?").join(u',');
+    return prepare(
+        db, "INSERT OR IGNORE INTO " + quotedName(table) + " (" + columns.join(u',') + ") VALUES (" + markers + u')');
+}
+
+/// True when every row came along.
+bool carryRows(sqlite3* from, sqlite3* to, const QString& table)
+{
+    Query insert(nullptr, sqlite3_finalize);
+    bool allAccepted = true;
+    const bool allRead = readAround(from, table, [&](sqlite3_stmt* row) {
+        if (!insert)
+            insert = insertionOf(row, to, table);
+        if (!insert)
+            throw writeFailure(to);
+        for (int column = 0; column < sqlite3_column_count(row); ++column)
+            sqlite3_bind_value(insert.get(), column + 1, sqlite3_column_value(row, column));
+        if (sqlite3_step(insert.get()) != SQLITE_DONE)
+            throw writeFailure(to);
+        allAccepted = allAccepted && sqlite3_changes(to) == 1;
+        sqlite3_reset(insert.get());
+    });
+    return allRead && allAccepted;
+}
+
+struct Definition {
+    QString type;
+    QString name;
+    QString sql;
+};
+
+std::vector<Definition> readDefinitions(sqlite3* db)
+{
+    std::vector<Definition> definitions;
+    readAround(db, "sqlite_master", [&](sqlite3_stmt* row) {
+        Definition definition = {textAt(row, 1), textAt(row, 2), textAt(row, 5)};
+        if (definition.sql.startsWith(u"CREATE ") && !definition.name.startsWith(u"sqlite_"))
+            definitions.push_back(std::move(definition));
+    });
+    return definitions;
+}
+
+} // namespace
+
+void fitHeaderToLength(const QString& path)
+{
+    QFile file(resolvePath(path));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        throw Failure(errorNumber::accessDenied, "Kan ikke skrive til filen " + path);
+
+    const QByteArray header = file.read(headerSize);
+    const bool hasHeader = header.size() == headerSize && header.startsWith("SQLite format 3");
+    const unsigned storedSize = hasHeader ? qFromBigEndian<quint16>(header.constData() + pageSizeOffset) : 0;
+    const unsigned pageSize = storedSize == 1 ? 65536 : storedSize;
+    if (pageSize < 512 || !std::has_single_bit(pageSize) || file.size() < pageSize)
+        throw Failure(errorNumber::corrupted, "Filen er ingen database");
+
+    const qint64 pages = file.size() / pageSize;
+    QByteArray count(4, '\0');
+    qToBigEndian(static_cast<quint32>(pages), count.data());
+    if (!file.resize(pages * pageSize) || !file.seek(pageCountOffset) || file.write(count) != count.size()
+        || !file.flush())
+        throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + path);
+}
+
+QStringList salvageRows(const QString& damaged, const QString& sound)
+{
+    const Connection from = connectTo(damaged, SQLITE_OPEN_READONLY);
+    const Connection to = connectTo(sound, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Else one table that begins beyond the end of the file would make all of them unreadable.
+    execute(from.get(), "PRAGMA writable_schema = ON");
+    execute(from.get(), "PRAGMA cell_size_check = ON");
+    execute(from.get(), "BEGIN");
+    const std::vector<Definition> definitions = readDefinitions(from.get());
+
+    QStringList incomplete;
+    execute(to.get(), "BEGIN");
+    for (const Definition& table : definitions) {
+        if (table.type != u"table")
+            continue;
+        execute(to.get(), table.sql);
+        if (!carryRows(from.get(), to.get(), table.name))
+            incomplete << table.name;
+    }
+    for (const Definition& index : definitions) {
+        // An index whose table is lost is refused already when it is prepared.
+        if (index.type == u"index" && prepare(to.get(), index.sql))
+            execute(to.get(), index.sql);
+    }
+    execute(to.get(), "COMMIT");
+    return incomplete;
+}
+
+} // namespace tambu

@@ -1,0 +1,120 @@
+#include "frame/error_handler.h"
+#include "frame/screens/buttons.h"
+#include "frame/screens/controls.h"
+#include "support/fixtures.h"
+#include "support/screen_driver.h"
+#include "support/workstation.h"
+
+#include <gmock/gmock.h>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+
+class Controls : public testing::Test {
+protected:
+    bool work(const std::function<void(const Screen&)>& step)
+    {
+        bool accepted = false;
+        operate([&] { accepted = form.run(); }, {{"SKJEMA", step}});
+        return accepted;
+    }
+
+    Installation installation;
+    Workstation user{installation, Edition::Workshop};
+    blmform form{user.goApp, "SKJEMA"};
+    QFormLayout* fields = new QFormLayout(&form);
+};
+
+TEST_F(Controls, ABoxIsLeftWhenFullAndByEnterButNotByClosing)
+{
+    QStringList left;
+    for (const char* label : {"A", "B"}) {
+        auto* box = addField(fields, label, new blmtextbox(3));
+        box->setUpperCase();
+        box->onLeave = [&left, box] { left << box->text(); };
+    }
+    fields->addRow(buttonRow({blmbtnavbryt(form), blmbtnok(form)}));
+
+    EXPECT_TRUE(work([](const Screen& screen) {
+        screen.type("A", "æøåx");
+        screen.press(Qt::Key_B);
+        screen.press(Qt::Key_Return);
+    }));
+    EXPECT_THAT(left, ElementsAre("ÆØÅ", "B"));
+}
+
+TEST_F(Controls, EnterPressesTheButtonThatHasTheFocus)
+{
+    fields->addRow(buttonRow({blmbtnok(form), blmbtnavbryt(form)}));
+    EXPECT_FALSE(work([](const Screen& screen) {
+        screen.button("Avbryt").setFocus();
+        screen.press(Qt::Key_Return);
+        EXPECT_FALSE(screen.isOpen());
+    }));
+}
+
+TEST_F(Controls, ADateBoxTakesTheUsualWaysToWriteADate)
+{
+    auto* box = addField(fields, "Dato", new DateBox);
+    fields->addRow(blmbtnok(form));
+    work([&](const Screen& screen) {
+        for (const char* text : {"04.03.2025", "04032025", "040325", "4.3.25"}) {
+            screen.type("Dato", text);
+            EXPECT_EQ(screen.text("Dato"), "04.03.2025") << text;
+        }
+        screen.type("Dato", "");
+        EXPECT_TRUE(box->check());
+        screen.type("Dato", "30.02.2025");
+        EXPECT_FALSE(box->check());
+    });
+    EXPECT_THAT(user.ui.shown, ElementsAre("Ugyldig dato"));
+}
+
+TEST_F(Controls, TheDepartmentBoxGivesTheKeysOfTheUsersChoice)
+{
+    Oppgjoer settlement = validSettlement();
+    for (const char* department : {"1", "12"}) {
+        settlement.avdelingsnr = department;
+        addSettlement(user.goApp, settlement);
+    }
+    auto* box = addField(fields, "Avdeling", new DepartmentBox(user.db()));
+    QStringList chosen;
+    box->onChoice = [&] { chosen << box->GetLevrNr() + u'|' + box->GetLevrAvdNr() + u'|' + box->GetLevrNavn(); };
+    box->setDepartment({"999999999", "12"});
+
+    work([](const Screen& screen) {
+        screen.choose("Avdeling", "999999999/1 ");
+        screen.choose("Avdeling", "999999999/1 ");
+        screen.press(Qt::Key_Up);
+    });
+    EXPECT_THAT(chosen, ElementsAre("999999999|1|TESTVERKSTED", "||"));
+}
+
+TEST_F(Controls, AbortingInAnInnerScreenClosesEveryScreen)
+{
+    const auto openInner = [&] {
+        blmform inner(user.goApp, "INDRE");
+        (new QFormLayout(&inner))->addRow(new blmcommandbutton("Feil", [] { throw Failure(7, "Prøve"); }));
+        inner.run();
+        ADD_FAILURE() << "The outer screen went on";
+    };
+    fields->addRow(new blmcommandbutton("Åpne", openInner));
+    user.ui.errorChoices = {ErrorChoice::Ignore, ErrorChoice::Abort};
+
+    const auto failTwice = [](const Screen& inner) {
+        inner.click("Feil");
+        inner.click("Feil");
+    };
+    EXPECT_THROW(work([&](const Screen& outer) {
+                     operate([&] { outer.click("Åpne"); }, {{"INDRE", failTwice}});
+                     EXPECT_FALSE(outer.isOpen());
+                 }),
+                 ProgramAborted);
+    EXPECT_TRUE(installation.read("feillogg.txt").contains("INDRE      7 "));
+    EXPECT_THAT(user.db().query<QString>("SELECT funksjon FROM loggbruk"), ElementsAre("PSTART", "FSKJEMA", "FINDRE"));
+}
+
+} // namespace
+} // namespace tambu::test

@@ -1,0 +1,184 @@
+#include "frame/error_handler.h"
+#include "support/fixtures.h"
+#include "support/workstation.h"
+
+#include <QDir>
+#include <QtEndian>
+
+#include <gmock/gmock.h>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int pageSize = 4096;
+constexpr int invoices = 1000;
+
+void addToPageCount(QByteArray& file, int pages)
+{
+    qToBigEndian(qFromBigEndian<qint32>(file.constData() + 28) + pages, file.data() + 28);
+}
+
+class Repair : public testing::Test {
+protected:
+    Repair()
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        const int id = addSettlement(user.goApp);
+        user.db().transaction([&] {
+            for (int lopenr = 1; lopenr <= invoices; ++lopenr) {
+                Regning invoice = validInvoice(lopenr);
+                invoice.fornavn = QString("NR%1.").arg(lopenr);
+                addInvoice(user.goApp, id, invoice);
+            }
+        });
+        QDir::setCurrent(installation.path()); // where the error log of a start goes
+    }
+
+    ~Repair() override { QDir::setCurrent(m_startDirectory); }
+
+    void damage(const QString& name, const std::function<void(QByteArray&)>& harm)
+    {
+        file = "data/" + name;
+        damaged = installation.read(file);
+        harm(damaged);
+        installation.write(file, damaged);
+    }
+
+    /// Starts the program and answers its question; false when it ends.
+    bool starts(bool answer = true)
+    {
+        ui.answers = {answer};
+        goApp.reset();
+        try {
+            goApp.emplace(Edition::HeadOffice, ui, testEnvironment()).Init(installation.iniPath());
+            return true;
+        } catch (const ProgramAborted&) {
+            return false;
+        }
+    }
+
+    void expectRepaired()
+    {
+        ASSERT_TRUE(starts());
+        EXPECT_THAT(ui.takeShown(), ElementsAre(question(), "TAMBU har korrigert tabell " + installation.path(file)));
+        EXPECT_EQ(goApp->db().value<QString>("PRAGMA integrity_check"), "ok");
+        const QStringList copies = installation.files("data").filter(".db.");
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(installation.read("data/" + copies[0]) == damaged);
+    }
+
+    void expectNotRepaired()
+    {
+        EXPECT_FALSE(starts());
+        ASSERT_EQ(ui.shown.size(), 3);
+        EXPECT_EQ(ui.shown[1], "TAMBU klarer ikke å korrigere tabell " + installation.path(file));
+        EXPECT_TRUE(ui.shown[2].startsWith("Feilmelding: Får ikke tilgang til database"));
+        EXPECT_TRUE(installation.read(file) == damaged);
+    }
+
+    QString question() const
+    {
+        return "Det er funnet feil i datatabell " + installation.path(file) + ". Skal TAMBU prøve å korrigere feilen?";
+    }
+
+    int count(const std::string& rows) { return goApp->db().value<int>("SELECT count(*) FROM " + rows); }
+
+    QStringList tablesLoggedAsIncomplete() const
+    {
+        QStringList tables;
+        for (const QString& line : QString::fromLatin1(installation.read("feillogg.txt")).split("\r\n")) {
+            if (line.contains("Ikke alle rader"))
+                tables << line.section(u' ', -1);
+        }
+        return tables;
+    }
+
+    Installation installation;
+    ScriptedUi ui;
+    std::optional<TAMBUApp> goApp;
+    QString file;
+    QByteArray damaged;
+
+private:
+    QString m_startDirectory = QDir::currentPath();
+};
+
+class RepairOfPageCount : public Repair, public testing::WithParamInterface<int> {};
+
+TEST_P(RepairOfPageCount, LosesNothing)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, GetParam()); });
+    expectRepaired();
+    EXPECT_EQ(count("regning"), invoices);
+    EXPECT_EQ(count("varelinj"), invoices);
+    EXPECT_THAT(tablesLoggedAsIncomplete(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TooHighOrTooLow, RepairOfPageCount, testing::Values(7, -2));
+
+TEST_F(Repair, KeepsWhatIsLeftOfACutFile)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) { bytes.truncate(bytes.indexOf("NR600.")); });
+    expectRepaired();
+    const int left = count("regning");
+    EXPECT_GT(left, 550);
+    EXPECT_EQ(count("regning WHERE lopenr <= " + std::to_string(left)), left);
+    EXPECT_EQ(count("oppgjoer"), 1);
+    EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning", "varelinj"));
+}
+
+TEST_F(Repair, ReadsOnBeyondDamagedPages)
+{
+    int lost = 0;
+    damage("TAMBU.db", [&](QByteArray& bytes) {
+        for (const char* name : {"NR1.", "NR700.", "NR800."}) {
+            const qsizetype page = bytes.lastIndexOf(name) / pageSize * pageSize;
+            lost += qFromBigEndian<quint16>(bytes.constData() + page + 3); // the page's number of rows
+            bytes.replace(page, pageSize, QByteArray(pageSize, 'x'));
+        }
+    });
+    expectRepaired();
+    EXPECT_EQ(count("regning"), invoices - lost);
+    EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning"));
+}
+
+TEST_F(Repair, OfAFreeTableOpensAllTablesAgain)
+{
+    damage("trkontor.db", [](QByteArray& bytes) { bytes += "rest"; });
+    expectRepaired();
+    EXPECT_GT(count("trkontor"), 0);
+    EXPECT_GT(count("poststed"), 0);
+}
+
+TEST_F(Repair, LeavesAFileOfRubbishAlone)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) { bytes.fill('x'); });
+    expectNotRepaired();
+}
+
+TEST_F(Repair, GivesUpWhenTheSettingsAreLost)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) { bytes.truncate(8 * pageSize); });
+    expectNotRepaired();
+}
+
+TEST_F(Repair, NeedsTheDatabaseAlone)
+{
+    const Workstation other(installation, Edition::HeadOffice);
+    damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
+    expectNotRepaired();
+}
+
+TEST_F(Repair, CanBeDeclined)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
+    EXPECT_FALSE(starts(false));
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_TRUE(ui.shown[1].contains("(Feil: 2091 "));
+    EXPECT_TRUE(installation.read(file) == damaged);
+}
+
+} // namespace
+} // namespace tambu::test

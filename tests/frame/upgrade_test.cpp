@@ -1,0 +1,282 @@
+#include "frame/error_handler.h"
+#include "frame/schema.h"
+#include "support/fixtures.h"
+#include "support/workstation.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+QString dropping(const QString& table, const QString& fields)
+{
+    QString statements;
+    for (const QString& field : fields.split(u' '))
+        statements += "ALTER TABLE " + table + " DROP " + field + u';';
+    return statements;
+}
+
+QString droppingCountries(const QString& codes)
+{
+    QString statements;
+    for (const QString& code : codes.split(u' '))
+        statements += dropping("oppgjoer", QString("sum_%1 aksept_%1 akseptsign_%1 akseptdato_%1").arg(code));
+    return statements;
+}
+
+QString joiningLinesToInvoices()
+{
+    const QString fields = "artikkelnr iso9999 materialkost fastpris underleverandor arbeidstimer1 timepris1 "
+                           "arbeidstimer2 timepris2 faststonadsbelop egenbetalingtype egenbetaling";
+    QString statements;
+    for (const QString& field : fields.split(u' ')) {
+        statements += QString("ALTER TABLE regning ADD %1; UPDATE regning SET %1 = (SELECT l.%1 FROM varelinj l"
+                              " WHERE l.oppgjoerid = regning.oppgjoerid AND l.lopenr = regning.lopenr);")
+                          .arg(field);
+    }
+    return statements + "DROP TABLE varelinj;" + dropping("regning", "sumegenbet");
+}
+
+/// What takes each version back to the one before it.
+const std::map<int, QString, std::greater<>> waysBack = {
+    {27, dropping("oppgjoer", "sumkredd1a sumkredd2a")},
+    {26,
+     dropping("oppgjoer",
+              "sumdel1a sumdel2a egenandelbetaltdel1a fakturaopa fakturaofa fakturaska fakturaosa faktdel2opa "
+              "faktdel2ofa faktdel2ska faktdel2osa")},
+    {25, dropping("regning", "samlekred")},
+    {23, "UPDATE regning SET sumegenbet = 1"},
+    {21, joiningLinesToInvoices()},
+    {18, dropping("oppgjoer", "fristutfra") + dropping("oppsett", "huxinit")},
+    {17,
+     "CREATE TABLE poststed (postnr, poststed, kommunenr); INSERT INTO poststed VALUES ('0001', 'GAMMEL', '0301');"
+     "CREATE TABLE trkontor (tknr, tknavn); INSERT INTO trkontor VALUES ('0001', 'Gammelt')"},
+    {16, "DELETE FROM kommune; INSERT INTO kommune VALUES ('1576', 'AURE FRA FØR')"},
+    {15, dropping("oppgjoer", "sum_aus irladel1") + droppingCountries("cy cz est lt lv m pl sk slo")},
+    {14, dropping("oppgjoer", "kommpart")},
+    {13, dropping("kredit", "ugyldig")},
+    {12, dropping("oppgjoer", "faktdel2op faktdel2of faktdel2sk faktdel2as faktdel2os faktdel2af")},
+    {11, dropping("oppgjoer", "sumkredd1 sumkredd2")},
+    {10, dropping("oppsett", "ftpmeldnr")},
+    {9,
+     "ALTER TABLE regning RENAME opprtkdato TO BestillingsdatoLege;"
+     "ALTER TABLE regning RENAME typesoknad TO TypeBestilling"},
+    {7, droppingCountries("ch")},
+    {6, dropping("oppsett", "tknr tknavn tktelefon")},
+    {5, dropping("regning", "fastpris")},
+    {3,
+     dropping("oppgjoer", "akseptsign_a akseptsign_gr") + "ALTER TABLE oppgjoer RENAME akseptsign_i TO akseptsign_is"},
+    {2, dropping("avdeling", "fradato tildato")},
+    {1, "ALTER TABLE regning RENAME underleverandor TO Underlevererandor"},
+};
+
+/// Every column and index of the three files.
+std::vector<QString> schemaOf(Store& db)
+{
+    std::vector<QString> lines;
+    for (const std::string file : {"main", "poststed", "trkontor"}) {
+        const auto ofFile = db.query<QString>(
+            "SELECT printf('%s %s %s %s %s %s', ?1, m.name, c.name, c.type, c.\"notnull\", c.dflt_value) FROM " + file
+                + ".sqlite_master m LEFT JOIN pragma_table_info(m.name, ?1) c ORDER BY m.name, c.cid",
+            file.c_str());
+        lines.insert(lines.end(), ofFile.begin(), ofFile.end());
+    }
+    return lines;
+}
+
+class Upgrade : public testing::Test {
+protected:
+    /// Three settlements of one invoice each, of which the second is approved and the only one sent after 2011.
+    Upgrade()
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        freshSchema = schemaOf(user.db());
+        for (const QDate sent : {QDate(2011, 12, 31), QDate(2012, 1, 1), QDate()}) {
+            Oppgjoer settlement = validSettlement();
+            settlement.senddato = sent;
+            settlement.del1 = {sent.year() == 2012, "TST1234", QDate(2012, 2, 3)};
+            Regning invoice = validInvoice();
+            invoice.opprtkdato = QDate(2011, 5, 6);
+            Varelinj line = validLine();
+            line.underleverandor = 70_kr;
+            line.egenbetaling = 250_kr;
+            addInvoice(user.goApp, addSettlement(user.goApp, settlement), invoice, {line});
+        }
+    }
+
+    void change(const QString& statements, const QString& file = containerFileName) const
+    {
+        Store db(installation.path("data/" + file), Store::Access::Create);
+        db.transaction([&] {
+            for (const QString& statement : statements.split(u';', Qt::SkipEmptyParts))
+                db.execute(statement.toStdString());
+        });
+    }
+
+    void goBackTo(int version) const
+    {
+        QString statements = QString("UPDATE oppsett SET dbversjon = %1;").arg(version);
+        for (const auto& [step, wayBack] : waysBack)
+            statements += step > version ? wayBack + u';' : "";
+        change(statements);
+        if (version < 17) {
+            QFile::remove(installation.path("data/poststed.db"));
+            QFile::remove(installation.path("data/trkontor.db"));
+        }
+    }
+
+    std::map<QString, QByteArray> dataFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : installation.files("data"))
+            files[name] = installation.read("data/" + name);
+        return files;
+    }
+
+    /// Starts the program with the script in `ui`.
+    bool starts(Edition edition = Edition::Workshop)
+    {
+        TAMBUApp goApp(edition, ui, testEnvironment());
+        goApp.Init(installation.iniPath());
+        return !goApp.Avbryt;
+    }
+
+    Installation installation;
+    std::vector<QString> freshSchema;
+    ScriptedUi ui;
+};
+
+TEST_F(Upgrade, MovesTheDataOfTheFirstVersion)
+{
+    goBackTo(0);
+    change("CREATE TABLE tmp0trko (tknr, tknavn); INSERT INTO tmp0trko VALUES ('0002', 'Nytt')", "tmp0trko.db");
+
+    const Workstation user(installation, Edition::HeadOffice);
+    Store& db = user.db();
+
+    EXPECT_EQ(schemaOf(db), freshSchema);
+    EXPECT_EQ(readOppsett(db).dbversjon, 27);
+    EXPECT_THAT(installation.files("data"), ElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
+    EXPECT_THAT(db.query<QString>("SELECT poststed FROM poststed.poststed"), ElementsAre("GAMMEL"));
+    EXPECT_THAT(db.query<QString>("SELECT tknavn FROM trkontor.trkontor"), ElementsAre("Nytt"));
+    EXPECT_THAT(db.query<QString>("SELECT kommunenavn FROM kommune ORDER BY kommunenr"),
+                ElementsAre("VINDAFJORD", "KRISTIANSUND", "AURE FRA FØR", "INDERØY", "HARSTAD"));
+    EXPECT_THAT(
+        db.query<QString>("SELECT printf('%d|%s|%s', aksept_slo, akseptdato_slo, akseptsign_slo) FROM oppgjoer"),
+        ElementsAre("0||", "1|2012-02-03|", "0||"));
+
+    const Regning invoice = db.find<Regning>("WHERE oppgjoerid = 2").value();
+    EXPECT_EQ(invoice.opprtkdato, QDate(2011, 5, 6));
+    EXPECT_EQ(invoice.typesoknad, validInvoice().typesoknad);
+    Varelinj line = validLine();
+    line.oppgjoerid = 2;
+    line.lopenr = line.linjenr = line.antall = 1;
+    line.sumvarelin = invoice.sumrefusjon;
+    line.fastpris = {};
+    line.underleverandor = 70_kr;
+    line.egenbetaling = 250_kr;
+    EXPECT_THAT(db.select<Varelinj>("WHERE oppgjoerid = 2"), ElementsAre(line));
+}
+
+struct VersionCase {
+    int version;
+    std::vector<Amount> sumegenbet;
+};
+
+class UpgradeFrom : public Upgrade, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(UpgradeFrom, GivesAFreshSchemaAndTheRightCoPayments)
+{
+    goBackTo(GetParam().version);
+    const Workstation user(installation, Edition::HeadOffice);
+
+    EXPECT_THAT(user.ui.shown, IsEmpty());
+    EXPECT_EQ(schemaOf(user.db()), freshSchema);
+    EXPECT_EQ(user.db().query<Amount>("SELECT sumegenbet FROM regning"), GetParam().sumegenbet);
+    EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM varelinj"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Version, UpgradeFrom,
+                         testing::Values(VersionCase{20, {250_kr, 250_kr, 250_kr}},
+                                         VersionCase{22, {1_oere, 250_kr, 250_kr}},
+                                         VersionCase{26, std::vector(3, validInvoice().sumegenbet)}),
+                         [](const auto& instance) { return std::to_string(instance.param.version); });
+
+TEST_F(Upgrade, AsksOnlyAWorkshopThatHasSettlements)
+{
+    goBackTo(26);
+    const auto before = dataFiles();
+    ui.answers = {false};
+    EXPECT_FALSE(starts());
+    EXPECT_THAT(ui.takeShown(),
+                ElementsAre("Du kjører en ny versjon for første gang, og databasen.\rmå oppdateres. Det anbefales at "
+                            "du tar sikkerhetskopi før\rdu fortsetter. Vil du fortsette?"));
+    EXPECT_TRUE(dataFiles() == before);
+
+    change("DELETE FROM oppgjoer");
+    EXPECT_TRUE(starts());
+    EXPECT_THAT(ui.shown, IsEmpty());
+}
+
+TEST_F(Upgrade, NeedsTheDatabaseAloneAndThenLetsOthersIn)
+{
+    {
+        const Workstation other(installation, Edition::HeadOffice);
+        goBackTo(26);
+        EXPECT_FALSE(starts());
+        EXPECT_THAT(ui.takeShown(),
+                    ElementsAre("Du kjører en ny versjon for første gang\rog må være alene på systemet for å få\r"
+                                "oppdatert databasen. Prøv om igjen alene."));
+    }
+    const Workstation upgrading(installation, Edition::HeadOffice);
+    EXPECT_TRUE(starts());
+}
+
+TEST_F(Upgrade, EscapeLeavesEveryFileAsItWas)
+{
+    goBackTo(0);
+    change("CREATE TABLE poststed (postnr, poststed, kommunenr)", "tmp0Post.db");
+    const auto before = dataFiles();
+    for (const int statements : {1, 125}) { // the latter is after the free tables have moved
+        ui.onProgress = [this, left = statements + 1](const QString&) mutable { ui.escape = --left == 0; };
+        EXPECT_FALSE(starts(Edition::HeadOffice));
+        EXPECT_THAT(ui.takeShown(),
+                    ElementsAre("Oppdatering av databasen er avbrutt. \rDatabasen kan være ødelagt. Legg evt. tilbake "
+                                "sikkerhetskopi."));
+        EXPECT_TRUE(dataFiles() == before);
+    }
+}
+
+TEST_F(Upgrade, ARefusedStepIsNeverSkipped)
+{
+    goBackTo(16);
+    change("ALTER TABLE oppgjoer ADD sumkredd2a");
+    const auto before = dataFiles();
+    ui.errorChoices = {ErrorChoice::Retry, ErrorChoice::Ignore};
+    EXPECT_FALSE(starts(Edition::HeadOffice));
+    EXPECT_EQ(ui.errors.size(), 2);
+    EXPECT_TRUE(dataFiles() == before);
+}
+
+TEST_F(Upgrade, CanBeRunAgainAfterACrash)
+{
+    goBackTo(0);
+    ui.onProgress = [left = 125](const QString&) mutable {
+        if (--left == 0)
+            std::_Exit(9);
+    };
+    EXPECT_EXIT(starts(Edition::HeadOffice), testing::ExitedWithCode(9), "");
+
+    const Workstation user(installation, Edition::HeadOffice);
+    EXPECT_EQ(schemaOf(user.db()), freshSchema);
+    EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM varelinj"), 3);
+    EXPECT_EQ(user.db().value<QString>("SELECT tknavn FROM trkontor"), "Gammelt");
+}
+
+} // namespace
+} // namespace tambu::test
