@@ -3,14 +3,14 @@
 #include "control/field_reader.h"
 #include "control/line_reader.h"
 
-#include <vector>
+#include <deque>
 
 namespace tambu {
 
 /// Invoices and lines in the order of the file, with everything but the settlement's id.
 struct InvoiceRows {
-    std::vector<Regning> invoices;
-    std::vector<Varelinj> lines;
+    std::deque<Regning> invoices;
+    std::deque<Varelinj> lines;
 };
 
 /// Turns the records of a settlement file into rows; it knows no database. A copy goes on by itself from the same
