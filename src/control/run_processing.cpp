@@ -1,0 +1,205 @@
+#include "control/run_processing.h"
+
+#include "control/admission.h"
+#include "control/prints.h"
+#include "control/reports/run_summary.h"
+#include "frame/error_handler.h"
+#include "frame/logs.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+#include <QScopeGuard>
+
+namespace tambu {
+namespace {
+
+/// Reads the row's file, and leaves its settlement current.
+void lesinn(TAMBUApp& goApp, RunRow& row)
+{
+    goApp.CurrOppgjoerId = goApp.CurrLoepeNr = 0;
+    goApp.CurrOppgjoerNr = trimBlanks(row.file.oppgjoernr);
+    goApp.setCurrentDepartment(trimBlanks(row.file.orgnummer), row.file.avdelingsnr);
+    goApp.VisCurr();
+
+    const QString path = joinPath(goApp.DirInn, row.file.name);
+    {
+        const WaitText wait(goApp.ui(), "Oppgjør leses inn fra fil " + path + " Vennligst vent...");
+        row.read = lesavfil(goApp, path);
+    }
+    row.messages = row.read.errorText;
+    if (!row.read.remark.isEmpty())
+        row.addNote(row.read.remark);
+    goApp.CurrOppgjoerNr = row.read.number;
+    goApp.CurrOppgjoerId = std::max(row.read.id, 0);
+    goApp.VisCurr();
+
+    if (!row.read.errorText.isEmpty()) {
+        const auto log = [&](const char* category, const QString& comment) {
+            loggpgm(goApp, {category, comment, goApp.CurrOppgjoerId, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr});
+        };
+        log("InnlesingsFeil", row.read.errorText);
+        log("InnlesingsFeil2", path);
+    }
+}
+
+void samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
+{
+    const WaitText wait(goApp.ui(), "Vent litt, rapporten skrives ut...");
+    goApp.ui().print(tamr4200(goApp.gcVariant, uttab));
+}
+
+void printPartTwoInvoices(TAMBUApp& goApp, const Oppgjoer& settlement)
+{
+    struct Foreign {
+        int lopenr;
+        QString konvpas;
+    };
+    for (const Foreign& invoice : goApp.db().query<Foreign>(
+             "SELECT lopenr, konvpas FROM regning WHERE oppgjoerid = ? AND godkjent AND konvpas <> '' ORDER BY lopenr",
+             settlement.oppgjoerid)) {
+        const auto country = indexOfCode(countries, invoice.konvpas);
+        if (country && countries[*country].isInPartTwo(settlement.irladel1))
+            tamb3100(goApp, invoice.lopenr);
+    }
+}
+
+void printSettlement(TAMBUApp& goApp, const Oppsett& settings, int oppgjoerid)
+{
+    const auto settlement = findOppgjoer(goApp.db(), oppgjoerid);
+    if (!settlement || !settlement->kontrollert)
+        return;
+    const RecordLock lock = goApp.locks().lockSettlement(oppgjoerid);
+    if (!lock)
+        return;
+    goApp.SettCurr(oppgjoerid);
+    if (settings.autorapp || settlement->antallavvist > 0 || settlement->merknad)
+        tamb4110(goApp);
+    if (settings.autosamleregn)
+        tamb4400(goApp, goApp.isLocalOffice() ? Output::Printer : Output::None);
+    if (settings.autoregn)
+        printPartTwoInvoices(goApp, *settlement);
+}
+
+class Run {
+public:
+    Run(TAMBUApp& app, const RunHooks& hooks)
+        : goApp(app)
+        , m_hooks(hooks)
+    {
+    }
+
+    void processFiles(const std::vector<WaitingFile>& files)
+    {
+        for (const WaitingFile& file : files) {
+            if (m_aborted || goApp.ui().stopPressed())
+                return;
+            RunRow& row = uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
+            processFile(row);
+            row.leverandoerNavn = goApp.CurrLeverandoerNavn;
+            row.avdelingsNavn = goApp.CurrAvdelingsNavn;
+        }
+    }
+
+    void print()
+    {
+        const Oppsett settings = readOppsett(goApp.db());
+        if (settings.autolist && !uttab.empty())
+            samlerapp(goApp, uttab);
+        if (m_aborted)
+            return;
+        for (const RunRow& row : uttab) {
+            if (!row.marked)
+                attempt(goApp, [&] { printSettlement(goApp, settings, row.read.id); });
+        }
+    }
+
+private:
+    void processFile(RunRow& row)
+    {
+        const bool wasRead = attempt(goApp, [&] { lesinn(goApp, row); });
+        m_aborted = row.read.aborted;
+        if (!wasRead)
+            row.mark("Innlesingen ble ikke fullført på grunn av en feil");
+        else if (!row.read.errorText.isEmpty())
+            row.marked = !m_aborted || !row.read.hasSettlement();
+        else if (!row.read.hasSettlement())
+            row.mark("Filen inneholder ikke noe oppgjør");
+        if (m_aborted)
+            row.addNote("Innlesing avbrutt av bruker");
+        if (!row.read.hasSettlement())
+            return;
+
+        int receiptError = 0;
+        if (!row.marked && !m_aborted && !attempt(goApp, [&] { receiptError = examine(row); }))
+            row.mark("Kontrollen ble ikke fullført på grunn av en feil");
+        if (goApp.isLocalOffice() && !isOnDiskette(goApp.DirInn))
+            attempt(goApp, [&] { m_hooks.respons(goApp, settlementOf(row), receiptError); });
+    }
+
+    /// Returns the error number for the receipt.
+    int examine(RunRow& row)
+    {
+        const Admission admission = admitSettlement(goApp, settlementOf(row));
+        if (!admission.note.isEmpty())
+            row.addNote(admission.note);
+        if (admission.refusal.isEmpty())
+            control(row);
+        else
+            row.mark(admission.refusal);
+        return admission.receiptError;
+    }
+
+    void control(RunRow& row)
+    {
+        RecordLock lock = goApp.locks().lockSettlement(row.read.id);
+        if (!lock) {
+            row.mark("En annen bruker arbeider med oppgjøret");
+            return;
+        }
+        lock.keep();
+        goApp.ui().escapePressed(); // between reading and control the key means nothing
+        const ControlResult result = tamb4250(goApp, row.read.id, ControlMode::Automatic, m_hooks.control);
+        m_aborted = result.aborted;
+        if (!result.rejectionText.isEmpty())
+            row.mark(result.rejectionText);
+        const Oppgjoer settlement = settlementOf(row);
+        row.counts = {settlement.antallregn, settlement.antallavvist};
+    }
+
+    Oppgjoer settlementOf(const RunRow& row) const
+    {
+        auto settlement = findOppgjoer(goApp.db(), row.read.id);
+        if (!settlement)
+            throw Failure(errorNumber::unknown, "Finner ikke oppgjøret i databasen.");
+        return std::move(*settlement);
+    }
+
+    TAMBUApp& goApp;
+    const RunHooks& m_hooks;
+    std::vector<RunRow> uttab;
+    bool m_aborted = false;
+};
+
+} // namespace
+
+void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files)
+{
+    const auto letGo = qScopeGuard([&] {
+        goApp.SettCurr(0);
+        goApp.locks().releaseAll();
+    });
+    goApp.SettCurr(0);
+    Run run(goApp, hooks);
+    run.processFiles(files);
+    if (goApp.isLocalOffice())
+        uploadReceipts(goApp, hooks);
+    goApp.SettCurr(0);
+    run.print();
+}
+
+void uploadReceipts(TAMBUApp& goApp, const RunHooks& hooks)
+{
+    attempt(goApp, [&] { hooks.ftpsend(goApp); });
+}
+
+} // namespace tambu
