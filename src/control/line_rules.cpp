@@ -12,8 +12,8 @@ const QDate lastDayOfSubcontractors(2008, 6, 30);
 
 // The values of `typearbeid`.
 constexpr int newAid = 1;
-constexpr int repair = 2;
-constexpr int adjustment = 3;
+constexpr int adjustment = 2;
+constexpr int repair = 3;
 constexpr int accessory = 4;
 
 constexpr std::array accessoryArticles = {122600, 129000, 133000, 139000, 179000, 189000, 199000, 319000,

@@ -81,4 +81,17 @@ void createIndexes(Store& db, const TableDefinition& table)
         db.execute("CREATE INDEX IF NOT EXISTS " + index);
 }
 
+void completeProductRegister(Store& db)
+{
+    const auto isComplete = [&] {
+        return db.value<bool>("SELECT 1 FROM pragma_table_info('produkt') WHERE lower(name) = 'aktivhjlpm'");
+    };
+    if (isComplete())
+        return;
+    db.transaction([&] {
+        if (!isComplete()) // another workstation may just have done it
+            db.execute(std::string("ALTER TABLE produkt ADD COLUMN aktivhjlpm ") + columnType<bool>());
+    });
+}
+
 } // namespace tambu

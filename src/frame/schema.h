@@ -30,4 +30,7 @@ void createTable(Store& db, const TableDefinition& table);
 /// Makes those of the table's indexes that are missing.
 void createIndexes(Store& db, const TableDefinition& table);
 
+/// Some product registers come without `aktivhjlpm`. They get the field, empty, so that no article is an activity aid.
+void completeProductRegister(Store& db);
+
 } // namespace tambu

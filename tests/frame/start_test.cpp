@@ -85,6 +85,14 @@ TEST(Start, NeverCreatesADatabase)
     EXPECT_THAT(user.ui.shown, ElementsAre(HasText("Katalog for databasefiler finnes ikke,")));
 }
 
+TEST(Start, AProductRegisterWithoutTheActivityAidFieldHasNoActivityAids)
+{
+    const Installation installation;
+    Workstation(installation, Edition::Workshop).db().execute("ALTER TABLE produkt DROP COLUMN aktivhjlpm");
+    const Workstation user(installation, Edition::Workshop);
+    EXPECT_FALSE(findProdukt(user.db(), 911000, testDay).value().aktivhjlpm);
+}
+
 TEST(Start, RegionAndWriteRightFollowFromIdentOrDirectory)
 {
     struct Case {
