@@ -1,0 +1,67 @@
+#include "admin/settlement_list.h"
+
+#include "frame/countries.h"
+#include "platform/conditions.h"
+#include "platform/text.h"
+
+namespace tambu {
+namespace {
+
+std::string approvalFlagsJoinedBy(const std::string& connective)
+{
+    std::string expression = "aksept_del1";
+    for (const Country& country : countries) {
+        if (country.hasOwnApproval())
+            expression += connective + FieldSpec{"aksept_", 0, country.code}.column();
+    }
+    return expression;
+}
+
+} // namespace
+
+std::vector<ListedSettlement> listSettlements(Store& db, const SettlementFilter& filter)
+{
+    Conditions conditions;
+    if (!filter.department.isEmpty())
+        conditions.add("orgnummer = ? AND avdelingsnr = ?", filter.department.orgnummer, filter.department.avdelingsnr);
+    if (!filter.includesInvalid)
+        conditions.add("NOT ugyldig");
+    if (!filter.periodFrom.isEmpty())
+        conditions.add("substr(oppgjoernr, 1, 6) >= ?", filter.periodFrom);
+    if (!filter.periodTo.isEmpty())
+        conditions.add("substr(oppgjoernr, 1, 6) <= ?", filter.periodTo);
+
+    const std::string columns = "oppgjoerid, orgnummer, avdelingsnr,"
+                                " (SELECT navn FROM leverandoer WHERE orgnummer = oppgjoer.orgnummer), oppgjoernr,"
+                                " antallregn, antallgodkjent, sumdel1 + sumdel2, sendtstatus, ugyldig, fakturanr, "
+        + approvalFlagsJoinedBy(" OR ") + ", " + approvalFlagsJoinedBy(" AND ");
+    auto rows = db.query<ListedSettlement>(
+        "SELECT " + columns + " FROM oppgjoer " + conditions.where() + "ORDER BY oppgjoerid", conditions.values());
+    std::erase_if(rows, [&](const auto& row) { return !matchesSendFilter(row.sendtstatus, filter.sendState); });
+    return rows;
+}
+
+bool matchesSendFilter(const QString& sendtstatus, const QString& filter)
+{
+    const QStringView reached = withoutTrailingBlanks(sendtstatus);
+    const QString allPositions = leftAligned(sendtstatus, 5);
+    if (filter.isEmpty())
+        return true;
+    if (filter.endsWith(u'*'))
+        return allPositions.startsWith(filter.chopped(1));
+    if (filter.startsWith(u'*'))
+        return reached.endsWith(filter.mid(1));
+    if (filter == u"NEI")
+        return reached.isEmpty();
+    if (filter == u"FEIL")
+        return reached.endsWith(u'-');
+    return uppern(allPositions) == filter;
+}
+
+QStringList ediMessageLines(Store& db, int oppgjoerid)
+{
+    const auto text = db.value<QString>("SELECT edimelding FROM oppgjoer WHERE oppgjoerid = ?", oppgjoerid);
+    return text.isEmpty() ? QStringList() : splitLines(text);
+}
+
+} // namespace tambu
