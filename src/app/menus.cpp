@@ -3,6 +3,9 @@
 #include "admin/merge.h"
 #include "admin/screens/detail_list_screen.h"
 #include "admin/screens/lookup_screens.h"
+#include "admin/screens/mass_deletion_screen.h"
+#include "admin/screens/move_screen.h"
+#include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
 #include "control/prints.h"
 
@@ -70,12 +73,12 @@ const MenuItem sending = {"Sende valgte oppgjør til &HUX", nullptr, noCurrent};
 
 MenuItem moving(const QString& caption)
 {
-    return {caption, nullptr, noCurrent};
+    return {caption, tamb4700, noCurrent};
 }
 
-const MenuItem massDeletion = {"Masseslett", nullptr, readOnly};
+const MenuItem massDeletion = {"Masseslett", tamb4900, readOnly};
 
-const MenuItem workshops = popup("Ortopedisk &verksted", {{"Ortopedisk verksted-informasjon", nullptr}});
+const MenuItem workshops = popup("Ortopedisk &verksted", {{"Ortopedisk verksted-informasjon", tamb5000}});
 
 MenuItem tables(const QString& offices)
 {
