@@ -107,8 +107,9 @@ std::optional<std::size_t> deleteExpired(TAMBUApp& goApp, const MassDeletion& se
         const std::vector<Expired> expired = findExpired(goApp, selection);
         for (const Expired& settlement : expired) {
             deleteWithContents(goApp.db(), settlement.oppgjoerid);
-            loggpgm(goApp,
-                    {"Slettet oppgjør", "Slettet", settlement.oppgjoerid, settlement.orgnummer, settlement.avdelingsnr});
+            loggpgm(
+                goApp,
+                {"Slettet oppgjør", "Slettet", settlement.oppgjoerid, settlement.orgnummer, settlement.avdelingsnr});
             goApp.ui().keepAlive();
         }
         return expired.size();

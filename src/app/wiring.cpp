@@ -1,9 +1,18 @@
 #include "app/wiring.h"
 
+#include "admin/screens/workshop_register.h"
 #include "control/settlement_control.h"
 #include "frame/office_info.h"
 
 namespace tambu {
+namespace {
+
+ControlHooks controlHooks(TAMBUApp& goApp)
+{
+    return {.tamb5010 = [&goApp](const DepartmentKey& department) { tamb5010(goApp, department); }};
+}
+
+} // namespace
 
 void runStepsBeforeMenu(TAMBUApp& goApp)
 {
@@ -15,7 +24,7 @@ void runStepsAfterMenu(TAMBUApp&) {}
 
 void controlCurrentSettlement(TAMBUApp& goApp)
 {
-    tamb4250(goApp, goApp.CurrOppgjoerId);
+    tamb4250(goApp, goApp.CurrOppgjoerId, ControlMode::Interactive, controlHooks(goApp));
 }
 
 void openForOutdatedInvoices(TAMBUApp& goApp)

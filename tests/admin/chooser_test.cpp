@@ -43,10 +43,14 @@ TEST(SendFilter, MatchesStatesByTheirBeginningEndOrWhole)
 {
     const QStringList states = {"", "X-", "X-X", "XX", "XXX-", "XXXXX"};
     const std::pair<QString, QStringList> cases[] = {
-        {"*", states},           {"XX*", {"XX", "XXX-", "XXXXX"}},
-        {"*X-", {"X-", "XXX-"}}, {"*XXXXXX", {}},
-        {"NEI", {""}},           {"FEIL", {"X-", "XXX-"}},
-        {"XX", {}},              {"XXXXX", {"XXXXX"}},
+        {"*", states},
+        {"XX*", {"XX", "XXX-", "XXXXX"}},
+        {"*X-", {"X-", "XXX-"}},
+        {"*XXXXXX", {}},
+        {"NEI", {""}},
+        {"FEIL", {"X-", "XXX-"}},
+        {"XX", {}},
+        {"XXXXX", {"XXXXX"}},
     };
     for (const auto& [filter, expected] : cases) {
         QStringList matching;

@@ -141,11 +141,16 @@ TEST(MassDeletion, FollowsTheEditionsRetentionRule)
         bool backupok;
         bool deleted;
     } cases[] = {
-        {Workshop, {2024, 3, 13}, "XXXX-", false, true},  {Workshop, {2024, 3, 13}, "X", false, true},
-        {Workshop, {2024, 3, 13}, "XXXXX", false, false}, {Workshop, {2024, 3, 14}, "X", true, false},
-        {Workshop, {}, "", false, false},                 {HeadOffice, {2022, 3, 13}, "XXXXX", false, true},
-        {HeadOffice, {2022, 3, 14}, "", false, false},    {LocalOffice, {2015, 3, 13}, "", false, true},
-        {LocalOffice, {2015, 3, 14}, "", false, false},   {LocalOffice, {}, "", true, true},
+        {Workshop, {2024, 3, 13}, "XXXX-", false, true},
+        {Workshop, {2024, 3, 13}, "X", false, true},
+        {Workshop, {2024, 3, 13}, "XXXXX", false, false},
+        {Workshop, {2024, 3, 14}, "X", true, false},
+        {Workshop, {}, "", false, false},
+        {HeadOffice, {2022, 3, 13}, "XXXXX", false, true},
+        {HeadOffice, {2022, 3, 14}, "", false, false},
+        {LocalOffice, {2015, 3, 13}, "", false, true},
+        {LocalOffice, {2015, 3, 14}, "", false, false},
+        {LocalOffice, {}, "", true, true},
     };
     const Installation installation;
     for (const auto& c : cases) {

@@ -90,8 +90,9 @@ TEST_F(Registers, TheMovingScreenRenumbersOnAClashAndChangesTheOffice)
 
     EXPECT_EQ(placeOf(id), "888888888/00007 20250241");
     EXPECT_EQ(placementOf(db, id).office, "2360 Nord");
-    EXPECT_EQ(ui.shown.last(),
-              "Oppgjøret er oppdatert.\rOBS: Oppgjørsnummeret var opptatt og er derfor\rendret fra 20250201  til 20250241");
+    EXPECT_EQ(
+        ui.shown.last(),
+        "Oppgjøret er oppdatert.\rOBS: Oppgjørsnummeret var opptatt og er derfor\rendret fra 20250201  til 20250241");
     EXPECT_EQ(goApp.CurrOppgjoerNr + goApp.CurrOrgNummer, "20250241888888888");
 }
 

@@ -30,8 +30,8 @@ Report tamr4000(Edition edition, const std::vector<ListedSettlement>& rows, bool
 {
     const bool isWorkshop = edition == Edition::Workshop;
     const QString head =
-        Line{"Verksted", "Oppgj.nr", "Antall", "OK", "Sum", isWorkshop ? "Sendt" : "Godkj.", listugyl, "Fakturanr"}.text(
-            isWorkshop);
+        Line{"Verksted", "Oppgj.nr", "Antall", "OK", "Sum", isWorkshop ? "Sendt" : "Godkj.", listugyl, "Fakturanr"}
+            .text(isWorkshop);
     Report::Listing tmprapp = {.head = {head}, .width = static_cast<int>(head.size())};
     for (const ListedSettlement& row : rows) {
         const Line line = {

@@ -37,7 +37,8 @@ public:
 private:
     void saveAndClose()
     {
-        if (moveCurrentSettlement(goApp, {m_department->department(), uppern(m_office->chosenText()).section(u' ', 0, 0)}))
+        if (moveCurrentSettlement(goApp,
+                                  {m_department->department(), uppern(m_office->chosenText()).section(u' ', 0, 0)}))
             accept();
     }
 

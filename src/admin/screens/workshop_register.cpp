@@ -68,8 +68,9 @@ private:
     QLayout* makeFields()
     {
         auto* form = new QFormLayout;
-        form->addRow(QString(),
-                     inRow({new blmlabel("Ortopedisk verksted"), new blmlabel("/"), new blmlabel("Avdeling"), nullptr}));
+        form->addRow(
+            QString(),
+            inRow({new blmlabel("Ortopedisk verksted"), new blmlabel("/"), new blmlabel("Avdeling"), nullptr}));
         addField(form, "Ortopedisk verksted:", m_department);
         addField(form, "Dir. oppgjør fra :", m_fradato);
         addField(form, "Dir. oppgjør til :", m_tildato);
