@@ -8,6 +8,9 @@
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
 #include "control/prints.h"
+#include "invoices/screens/invoice_list.h"
+#include "invoices/screens/print_dialog.h"
+#include "invoices/screens/search_screen.h"
 
 namespace tambu {
 namespace {
@@ -41,11 +44,11 @@ MenuItem popup(const QString& caption, Items items)
 
 const MenuItem separator;
 
-const MenuItem invoiceList = {"&Vis regning", nullptr, noCurrent};
+const MenuItem invoiceList = {"&Vis regning", tamb3000, noCurrent};
 
-const MenuItem invoicePrint = {"&Utskrift", nullptr, noCurrent};
+const MenuItem invoicePrint = {"&Utskrift", [](TAMBUApp& goApp) { tamb3100(goApp); }, noCurrent};
 
-const MenuItem invoiceSearch = {"&Søk", nullptr};
+const MenuItem invoiceSearch = {"&Søk", [](TAMBUApp& goApp) { tamb3200(goApp); }};
 
 const MenuItem chooser = {"&Velg oppgjør", nullptr};
 

@@ -2,6 +2,8 @@
 
 #include "platform/statement.h"
 
+#include <QStringList>
+
 namespace tambu {
 
 /// The WHERE clause of a search, put together from the criteria that the user filled in.
@@ -16,9 +18,17 @@ public:
     }
 
     /// Every character of the prefix is matched as itself, and an index on the column is used.
-    void beginsWith(const std::string& column, const QString& prefix)
+    void beginsWith(const std::string& column, const QString& prefix) { beginsWithAny(column, {prefix}); }
+
+    /// Without any prefix, nothing matches.
+    void beginsWithAny(const std::string& column, const QStringList& prefixes)
     {
-        add(column + " >= ? AND " + column + " < ? || char(0x10FFFF)", prefix, prefix);
+        std::string ranges;
+        for (const QString& prefix : prefixes) {
+            ranges += (ranges.empty() ? "" : " OR ") + column + " >= ? AND " + column + " < ? || char(0x10FFFF)";
+            m_values.insert(m_values.end(), 2, prefix);
+        }
+        add(ranges.empty() ? "0" : ranges);
     }
 
     bool isEmpty() const { return m_text.empty(); }
