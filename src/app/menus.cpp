@@ -5,6 +5,7 @@
 #include "admin/screens/lookup_screens.h"
 #include "admin/screens/mass_deletion_screen.h"
 #include "admin/screens/move_screen.h"
+#include "admin/screens/settlement_chooser.h"
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
 #include "control/prints.h"
@@ -50,7 +51,7 @@ const MenuItem invoicePrint = {"&Utskrift", [](TAMBUApp& goApp) { tamb3100(goApp
 
 const MenuItem invoiceSearch = {"&Søk", [](TAMBUApp& goApp) { tamb3200(goApp); }};
 
-const MenuItem chooser = {"&Velg oppgjør", nullptr};
+const MenuItem chooser = {"&Velg oppgjør", tamb4000};
 
 const MenuItem controlReport = popup("&Oppgjørsrapport",
                                      {

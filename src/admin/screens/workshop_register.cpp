@@ -96,6 +96,7 @@ private:
         if (!workshop || !department)
             return;
         setWindowTitle("Ortopedisk verksted detaljer : " + workshop->orgnummer + " - " + workshop->navn);
+        setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 3 / 2); // the title is bold, beside buttons
         m_department->setDepartment(m_opened);
         m_fradato->setDate(department->fradato);
         m_tildato->setDate(department->tildato);
