@@ -5,10 +5,12 @@
 #include "admin/screens/lookup_screens.h"
 #include "admin/screens/mass_deletion_screen.h"
 #include "admin/screens/move_screen.h"
+#include "admin/screens/override_code_screen.h"
 #include "admin/screens/settlement_chooser.h"
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
 #include "control/prints.h"
+#include "exchange/screens/overview_screen.h"
 #include "invoices/screens/invoice_list.h"
 #include "invoices/screens/print_dialog.h"
 #include "invoices/screens/search_screen.h"
@@ -67,7 +69,7 @@ const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett", nu
 
 const MenuItem control = {"&Kontroller valgte oppgjør", controlCurrentSettlement, noCurrentOrReadOnly};
 
-const MenuItem approval = {"&Godkjenn valgte oppgjør", nullptr, noCurrent};
+const MenuItem approval = {"&Godkjenn valgte oppgjør", approveCurrentSettlement, noCurrent};
 
 const MenuItem combinedInvoice = {"&Skriv samleregning", [](TAMBUApp& goApp) { tamb4400(goApp); }, noCurrent};
 
@@ -96,9 +98,9 @@ const MenuItem printSettings = {"&Automatisk utskrift/kontroll", nullptr};
 
 const MenuItem invoiceNumberSettings = {"&Påføring av fakturanummer", nullptr};
 
-const MenuItem overview = {"&List mottatte oppgjør", nullptr};
+const MenuItem overview = {"&List mottatte oppgjør", tamb4330};
 
-const MenuItem overrideCode = {"Dagens nødkode", nullptr};
+const MenuItem overrideCode = {"Dagens nødkode", tamb8600};
 
 const MenuItem backup = {"&Sikkerhetskopi", nullptr, always};
 const MenuItem restore = {"Hent tilbake sikkerhetskopi", nullptr, always};

@@ -2,7 +2,10 @@
 
 #include "admin/screens/workshop_register.h"
 #include "control/settlement_control.h"
+#include "exchange/receipt_upload.h"
+#include "exchange/screens/approval_screen.h"
 #include "frame/office_info.h"
+#include "platform/files.h"
 
 namespace tambu {
 namespace {
@@ -20,11 +23,20 @@ void runStepsBeforeMenu(TAMBUApp& goApp)
         adoptOfficeName(goApp);
 }
 
-void runStepsAfterMenu(TAMBUApp&) {}
+void runStepsAfterMenu(TAMBUApp& goApp)
+{
+    if (goApp.isLocalOffice() && !listFiles(goApp.DirUtOk).empty())
+        ftpsend(goApp);
+}
 
 void controlCurrentSettlement(TAMBUApp& goApp)
 {
     tamb4250(goApp, goApp.CurrOppgjoerId, ControlMode::Interactive, controlHooks(goApp));
+}
+
+void approveCurrentSettlement(TAMBUApp& goApp)
+{
+    tamb4310(goApp, {goApp.CurrOppgjoerId});
 }
 
 void openForOutdatedInvoices(TAMBUApp& goApp)

@@ -14,6 +14,7 @@ void runStepsBeforeMenu(TAMBUApp& goApp);
 void runStepsAfterMenu(TAMBUApp& goApp);
 
 void controlCurrentSettlement(TAMBUApp& goApp);
+void approveCurrentSettlement(TAMBUApp& goApp);
 
 void openForOutdatedInvoices(TAMBUApp& goApp);
 

@@ -63,6 +63,8 @@ public:
         layout->addLayout(head());
         layout->addLayout(parts);
         layout->addLayout(buttons());
+        // Enter leafs on through the list; approving takes a deliberate step.
+        m_ok->setFocus();
     }
 
     /// Loads and shows the settlement at the position; false when it is missing.
@@ -332,8 +334,7 @@ private:
 
     QLayout* buttons()
     {
-        blmcommandbutton* ok = blmbtnok(*this, [this] { goOn(); });
-        QHBoxLayout* row = buttonRow({ok, blmbtnavbryt(*this)});
+        QHBoxLayout* row = buttonRow({m_ok, blmbtnavbryt(*this)});
         if (m_laOppgjoerid.size() > 1) {
             const auto add = [row](int place, QWidget* button, const QString& toolTip) {
                 button->setToolTip(toolTip);
@@ -346,6 +347,7 @@ private:
         return row;
     }
 
+    blmcommandbutton* m_ok = blmbtnok(*this, [this] { goOn(); });
     std::vector<int> m_laOppgjoerid;
     std::size_t m_lnIndex = 0;
     std::optional<Shown> m_tmpCur;

@@ -1,0 +1,120 @@
+#include "exchange/office_receipt.h"
+
+#include "frame/logs.h"
+#include "platform/code_page.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace tambu {
+namespace {
+
+constexpr int receiptNumbers = 10'000;
+constexpr int outdatedProgram = 71;
+const QString unfinishedEnding = ".tm0";
+const QString finishedEnding = ".tmp";
+
+QString receiptLine(std::initializer_list<std::pair<int, QString>> widthsAndTexts)
+{
+    QStringList fields;
+    for (const auto& [width, text] : widthsAndTexts)
+        fields << leftAligned(text, width);
+    return fields.join(u'_') + "\r\n";
+}
+
+QByteArray tkkvittering(const TAMBUApp& goApp, const Oppsett& office, const Oppgjoer& settlement, int errorNumber)
+{
+    const int status = errorNumber == outdatedProgram ? -outdatedProgram : 0;
+    return toCodePage(receiptLine({{2, "ID"},
+                                   {5, gcSystem},
+                                   {9, goApp.CurrOrgNummer},
+                                   {5, goApp.CurrAvdelingsNr},
+                                   {8, goApp.CurrOppgjoerNr},
+                                   {6, rightAligned(settlement.antallregn, 6)},
+                                   {11, rightAligned(settlement.sumrefusjon.fileText(), 11)},
+                                   {8, compactDateText(settlement.senddato)},
+                                   {16, settlement.kommpart}})
+                      + receiptLine({{2, "TK"}, {4, office.tknr}, {30, office.tknavn}, {8, office.tktelefon}})
+                      + receiptLine({{2, "ST"}, {3, rightAligned(status, 3)}, {8, compactDateText(goApp.today())}}));
+}
+
+QString receiptName(const Oppsett& office, int number)
+{
+    return trimBlanks(office.tknr) + zeroFilled(number % receiptNumbers, 4);
+}
+
+/// The first number after the last one used that no file bears, finished or not.
+std::optional<int> freeNumber(const QString& directory, const Oppsett& office)
+{
+    QSet<QString> taken;
+    for (const FileEntry& file : listFiles(directory))
+        taken.insert(uppern(file.name));
+    for (int number = office.ftpmeldnr + 1; number <= office.ftpmeldnr + receiptNumbers; ++number) {
+        const QString name = receiptName(office, number);
+        if (!taken.contains(uppern(name + finishedEnding)) && !taken.contains(uppern(name + unfinishedEnding)))
+            return number % receiptNumbers;
+    }
+    return std::nullopt;
+}
+
+/// The log's comment is short, and it is the end of a path that tells files apart.
+QString endOfPath(const QString& path, qsizetype length, const QString& beforeWhole = {})
+{
+    return path.size() <= length ? beforeWhole + path : "..." + path.right(length);
+}
+
+void log(TAMBUApp& goApp, const QString& kategori, const QString& kommentar)
+{
+    loggpgm(goApp,
+            {.kategori = kategori,
+             .kommentar = kommentar,
+             .orgnummer = goApp.CurrOrgNummer,
+             .avdelingsnr = goApp.CurrAvdelingsNr,
+             .regnid = goApp.CurrOppgjoerNr});
+}
+
+void reportFailure(TAMBUApp& goApp, const QString& message, const QString& logText, const QString& path)
+{
+    goApp.ui().okmeld(message);
+    log(goApp, "Kvitt.meld.feil", logText + endOfPath(path, 27, " "));
+}
+
+} // namespace
+
+void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
+{
+    if (goApp.IngenRespons)
+        return;
+
+    const Oppsett office = readOppsett(goApp.db());
+    const auto pathOf = [&](int number, const QString& ending) {
+        return joinPath(goApp.DirUtOk, receiptName(office, number) + ending);
+    };
+    while (!QDir(resolvePath(goApp.DirUtOk)).isReadable()) {
+        if (!goApp.ui().confirm("Har ikke tilgang til fil " + pathOf(office.ftpmeldnr + 1, finishedEnding)
+                                + " Vil du prøve igjen?"))
+            return;
+    }
+    const auto number = freeNumber(goApp.DirUtOk, office);
+    if (!number) {
+        reportFailure(goApp, "Klarer ikke skrive kvittering. Alle filnavn er i bruk i " + goApp.DirUtOk,
+                      "Ingen ledige f.navn:", goApp.DirUtOk);
+        return;
+    }
+    goApp.db().execute("UPDATE oppsett SET ftpmeldnr = ?", *number);
+
+    // The upload takes any .tmp it sees, so the file gets that name only when it is complete.
+    const QString unfinished = pathOf(*number, unfinishedEnding);
+    const QString finished = pathOf(*number, finishedEnding);
+    if (!saveFile(unfinished, tkkvittering(goApp, office, settlement, errorNumber)))
+        reportFailure(goApp, "Klarer ikke skrive til fil " + unfinished, "Feil v/skriving:", unfinished);
+    else if (!renameFile(unfinished, finished))
+        reportFailure(goApp, "Klarer ikke endre filnavn " + unfinished + " til " + finished,
+                      "Feil v/endre f.navn:", finished);
+    else
+        log(goApp, "Kvitt.melding", endOfPath(finished, 47));
+}
+
+} // namespace tambu

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "frame/app.h"
+
+namespace tambu {
+
+/// Leaves the receipt for a settlement in the receipt directory, where it waits for the upload.
+/// The settlement must be the current one. Error number 71 tells the workshop that its program is outdated; any other
+/// says that the settlement was read. A receipt that cannot be written is reported to the user and logged.
+void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber);
+
+} // namespace tambu

@@ -1,0 +1,119 @@
+#include "exchange/office_receipt.h"
+
+#include "platform/text.h"
+#include "support/fixtures.h"
+#include "support/workstation.h"
+
+#include <QDir>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct OfficeReceipt : testing::Test {
+    OfficeReceipt()
+    {
+        settlement.oppgjoernr = "20250201A";
+        settlement.avdelingsnr = "7";
+        settlement.antallregn = 12;
+        settlement.sumrefusjon = 12345_kr + 50_oere;
+        settlement.kommpart = "PARTNER";
+        office.goApp.SettCurr(addSettlement(office.goApp, settlement));
+    }
+
+    void write(int errorNumber = 0) { respons(office.goApp, settlement, errorNumber); }
+    int lastNumber() const { return readOppsett(office.db()).ftpmeldnr; }
+    std::vector<Logg> log() const { return office.db().select<Logg>("ORDER BY rowid"); }
+
+    Installation installation;
+    Workstation office{installation, Edition::LocalOffice};
+    Oppgjoer settlement = validSettlement();
+};
+
+TEST_F(OfficeReceipt, IsExactToTheByteAndLogged)
+{
+    office.db().execute("UPDATE oppsett SET tknavn = 'Sør-Vest'");
+    write(5);
+    settlement.senddato = {};
+    settlement.sumrefusjon = -75_kr;
+    write(71);
+
+    EXPECT_THAT(installation.files("utok"), ElementsAre("23400001.tmp", "23400002.tmp"));
+    EXPECT_EQ(installation.read("utok/23400001.tmp"),
+              "ID_TAMBU_999999999_7    _20250201_    12_   12345.50_20250303_PARTNER         \r\n"
+              "TK_2340_S\xF8r-Vest                      _00000000\r\n"
+              "ST_  0_20250314\r\n");
+    EXPECT_EQ(installation.read("utok/23400002.tmp"),
+              "ID_TAMBU_999999999_7    _20250201_    12_     -75.00_        _PARTNER         \r\n"
+              "TK_2340_S\xF8r-Vest                      _00000000\r\n"
+              "ST_-71_20250314\r\n");
+
+    const Logg row = log().at(0);
+    EXPECT_THAT(row.kommentar, HasText("utok/23400001.tmp"));
+    EXPECT_EQ(
+        row,
+        (Logg{testDay, "10:30:00", "TST1234", "Kvitt.melding", row.kommentar, 0, "999999999", "7", 0, "20250201A"}));
+}
+
+TEST_F(OfficeReceipt, NumbersWrapAndSkipFilesThatAreThere)
+{
+    office.db().execute("UPDATE oppsett SET ftpmeldnr = 9999");
+    installation.write("utok/23400001.TMP", "waiting");
+    installation.write("utok/23400002.tm0", "left behind");
+    write();
+    EXPECT_EQ(lastNumber(), 0);
+    write();
+    EXPECT_EQ(lastNumber(), 3);
+    EXPECT_THAT(installation.files("utok"),
+                ElementsAre("23400000.tmp", "23400001.TMP", "23400002.tm0", "23400003.tmp"));
+}
+
+TEST_F(OfficeReceipt, NothingHappensWhenSwitchedOffOrGivenUp)
+{
+    office.goApp.IngenRespons = true;
+    write();
+
+    office.goApp.IngenRespons = false;
+    office.goApp.DirUtOk = installation.path("borte");
+    office.ui.answers = {true, false};
+    write();
+
+    const QString question =
+        "Har ikke tilgang til fil " + installation.path("borte/23400001.tmp") + " Vil du prøve igjen?";
+    EXPECT_THAT(office.ui.shown, ElementsAre(question, question));
+    EXPECT_THAT(installation.files("utok"), IsEmpty());
+    EXPECT_THAT(log(), IsEmpty());
+    EXPECT_EQ(lastNumber(), 0);
+}
+
+TEST_F(OfficeReceipt, AFailedWriteOrRenameLeavesNothingToUpload)
+{
+    QDir directory(installation.path("utok"));
+    ASSERT_TRUE(directory.mkdir("23400001.tm0") && directory.mkdir("23400002.tmp"));
+    write();
+    write();
+
+    const QString finished = directory.filePath("23400002.tmp");
+    EXPECT_THAT(installation.files("utok"), ElementsAre("23400002.tm0"));
+    EXPECT_THAT(office.ui.shown,
+                ElementsAre(HasText("Klarer ikke skrive"),
+                            "Klarer ikke endre filnavn " + directory.filePath("23400002.tm0") + " til " + finished));
+    EXPECT_THAT(log(), testing::Each(testing::Field(&Logg::kategori, "Kvitt.meld.feil")));
+    EXPECT_EQ(log().at(1).kommentar, "Feil v/endre f.navn:..." + finished.right(27));
+}
+
+TEST_F(OfficeReceipt, GivesUpWhenEveryNameIsTaken)
+{
+    for (int number = 0; number <= 9999; ++number)
+        ASSERT_TRUE(QFile(installation.path("utok/2340" + zeroFilled(number, 4) + ".tmp")).open(QIODevice::WriteOnly));
+    write();
+
+    EXPECT_THAT(log(), ElementsAre(testing::Field(&Logg::kategori, "Kvitt.meld.feil")));
+    EXPECT_THAT(office.ui.shown, ElementsAre(HasText("Alle filnavn er i bruk")));
+    EXPECT_EQ(installation.read("utok/23400001.tmp"), "");
+}
+
+} // namespace
+} // namespace tambu::test

@@ -1,0 +1,183 @@
+#include "exchange/receipt_upload.h"
+
+#include "support/ftp_server.h"
+#include "support/workstation.h"
+
+#include <QElapsedTimer>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tambu::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// A port on loopback that refuses connections, until it is told to accept them and say nothing.
+class DeadPort {
+public:
+    DeadPort()
+    {
+        socklen_t size = sizeof m_address;
+        auto* address = reinterpret_cast<sockaddr*>(&m_address);
+        EXPECT_EQ(::bind(m_socket, address, size), 0);
+        EXPECT_EQ(::getsockname(m_socket, address, &size), 0);
+    }
+    ~DeadPort() { ::close(m_socket); }
+
+    void acceptInSilence() const { EXPECT_EQ(::listen(m_socket, 1), 0); }
+    QString server() const { return "127.0.0.1:" + QString::number(ntohs(m_address.sin_port)); }
+
+private:
+    int m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in m_address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
+};
+
+struct ReceiptUpload : testing::Test {
+    void addReceipts(const QStringList& names) const
+    {
+        for (const QString& name : names)
+            installation.write("utok/" + name, "ID_" + name.toLatin1() + "\r\nST_\xF8\r\n");
+    }
+
+    QStringList waiting() const { return installation.files("utok"); }
+    std::vector<QString> log() const
+    {
+        return office.db().query<QString>("SELECT kategori || ': ' || kommentar FROM logg ORDER BY rowid");
+    }
+
+    Installation installation;
+    Workstation office{installation, Edition::LocalOffice};
+    TAMBUApp& goApp = office.goApp;
+};
+
+TEST_F(ReceiptUpload, SendsFinishedReceiptsAsTextUnderNewNumbers)
+{
+    const FtpServer server;
+    server.serve(goApp);
+    goApp.gcFTPDirectory.prepend('/');
+    office.db().execute("UPDATE oppsett SET edinr = 9998, tknr = '340'");
+    addReceipts({"03409999.TMP", "3400007.tmp", "3400008.tm0"});
+    ftpsend(goApp);
+
+    EXPECT_THAT(server.files(), ElementsAre("03400000.txt", "03409999.txt"));
+    EXPECT_EQ(server.read("03400000.txt"), "ID_3400007.tmp\nST_\xF8\n");
+    EXPECT_THAT(waiting(), ElementsAre("3400008.tm0"));
+    EXPECT_THAT(log(), ElementsAre("FTP-sending: Antall applik.kvitt.-filer sendt ok: 2"));
+    EXPECT_THAT(office.ui.shown, IsEmpty());
+}
+
+TEST_F(ReceiptUpload, LeavesTheServerAloneWithNothingToSendOrWhenSwitchedOff)
+{
+    ftpsend(goApp);
+    addReceipts({"a.tmp"});
+    goApp.IngenRespons = true;
+    ftpsend(goApp);
+    EXPECT_THAT(log(), IsEmpty());
+}
+
+TEST_F(ReceiptUpload, AFailureBeforeTheFirstFileLeavesEveryReceiptWaiting)
+{
+    const FtpServer server;
+    const DeadPort nobody;
+    const struct {
+        QString blmapp::*setting;
+        QString value;
+        QString logged;
+    } cases[] = {
+        {&blmapp::gcFTPPassword, "galt", "Innloggingsfeil FTP-klient, feil: -67"},
+        {&blmapp::gcFTPServer, nobody.server(), "Innloggingsfeil FTP-klient, feil: -7"},
+        {&blmapp::gcFTPServer, "", "Innloggingsfeil FTP-klient, feil: -3"},
+        {&blmapp::gcFTPDirectory, "borte", "Ugyld. til-katalog, feil: -9 borte"},
+        {&blmapp::DirUtOk, "/borte", "Klarer ikke lese fra /borte/*.tmp"},
+    };
+    addReceipts({"a.tmp"});
+    for (const auto& failure : cases) {
+        server.serve(goApp);
+        goApp.*failure.setting = failure.value;
+        ftpsend(goApp);
+        EXPECT_THAT(log(), ElementsAre("FTP-send, feil: " + failure.logged));
+        office.db().execute("DELETE FROM logg");
+    }
+    EXPECT_THAT(waiting(), ElementsAre("a.tmp"));
+    EXPECT_EQ(readOppsett(office.db()).edinr, 0);
+}
+
+TEST_F(ReceiptUpload, AReceiptThatTheServerRefusesToStoreOrRenameWaitsForTheNextUpload)
+{
+    const FtpServer server({"refuse STOR 23400002.tmp", "refuse RNTO 23400003.txt"});
+    server.serve(goApp);
+    addReceipts({"a.tmp", "b.tmp", "c.tmp", "d.tmp"});
+    ftpsend(goApp);
+
+    EXPECT_THAT(server.files(), ElementsAre("23400001.txt", "23400003.tmp", "23400004.txt"));
+    EXPECT_THAT(waiting(), ElementsAre("23400002.tmp", "23400003.tmp"));
+    EXPECT_THAT(log(),
+                ElementsAre("FTP-send, feil: Feil -25 v/overføring av 23400002.tmp",
+                            "FTP-send, feil: Feil -21 v/overføring av 23400003.tmp",
+                            "FTP-sending: Antall applik.kvitt.-filer sendt ok: 2"));
+
+    ftpsend(goApp);
+    EXPECT_THAT(waiting(), IsEmpty());
+    EXPECT_THAT(server.read("23400006.txt"), HasText("c.tmp"));
+}
+
+TEST_F(ReceiptUpload, NeverTakesTheNameOfAnotherWaitingReceipt)
+{
+    const FtpServer server;
+    server.serve(goApp);
+    office.db().execute("UPDATE oppsett SET edinr = 1");
+    addReceipts({"23400001.tmp", "23400002.tmp"});
+    ftpsend(goApp);
+
+    EXPECT_THAT(waiting(), ElementsAre("23400001.tmp"));
+    EXPECT_THAT(server.read("23400003.txt"), HasText("23400002.tmp"));
+    EXPECT_THAT(log(), ElementsAre(HasText("FTP-send, feil: Feil v/rename til /"), HasText("sendt ok: 1")));
+}
+
+TEST_F(ReceiptUpload, SkipsAReceiptWhileTheSettingsRowIsLocked)
+{
+    const FtpServer server;
+    server.serve(goApp);
+    addReceipts({"a.tmp"});
+    const Workstation other(installation, Edition::HeadOffice);
+    const RecordLock lock = other.goApp.locks().lockSettings();
+    ftpsend(goApp);
+
+    EXPECT_THAT(waiting(), ElementsAre("a.tmp"));
+    EXPECT_THAT(server.files(), IsEmpty());
+}
+
+TEST_F(ReceiptUpload, GivesUpOnASilentServerAndKeepsTheWindowAlive)
+{
+    const DeadPort silent;
+    silent.acceptInSilence();
+    goApp.gcFTPServer = silent.server();
+    addReceipts({"a.tmp"});
+    int repaints = 0;
+    office.ui.onProgress = [&](const QString&) { ++repaints; };
+    ftpsend(goApp, 500ms);
+
+    EXPECT_THAT(log(), ElementsAre("FTP-send, feil: Innloggingsfeil FTP-klient, feil: -28"));
+    EXPECT_GE(repaints, 3);
+}
+
+TEST_F(ReceiptUpload, AServerThatFallsSilentIsWaitedForOnlyOnce)
+{
+    const FtpServer server({"ignore RNTO 23400001.txt"});
+    server.serve(goApp);
+    addReceipts({"a.tmp", "b.tmp"});
+    QElapsedTimer timer;
+    timer.start();
+    ftpsend(goApp, 2s);
+
+    EXPECT_LT(timer.elapsed(), 15'000);
+    EXPECT_THAT(log(), ElementsAre(HasText("Feil -28 v/overføring"), HasText("Feil -28 v/overføring")));
+    EXPECT_THAT(waiting(), ElementsAre("23400001.tmp", "23400002.tmp"));
+}
+
+} // namespace
+} // namespace tambu::test
