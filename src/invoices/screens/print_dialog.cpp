@@ -12,17 +12,19 @@
 namespace tambu {
 namespace {
 
-/// Besides the keys of an entry, those that close the dialog and the shortcuts such as paste.
+/// The characters of an entry and the keys that edit it; also Esc, and shortcuts such as paste.
 bool isExpected(const QKeyEvent& event)
 {
+    if (event.modifiers() == Qt::ControlModifier)
+        return true;
+    if (const QString typed = event.text(); !typed.isEmpty() && typed.front().isPrint())
+        return QStringView(u"0123456789,- ").contains(typed.front());
+
+    constexpr Qt::Key keys[] = {Qt::Key_Insert, Qt::Key_Home,  Qt::Key_Delete,    Qt::Key_End,
+                                Qt::Key_Left,   Qt::Key_Right, Qt::Key_Backspace, Qt::Key_Escape};
     const int key = event.key();
-    constexpr Qt::Key keys[] = {
-        Qt::Key_Comma, Qt::Key_Minus, Qt::Key_Space,     Qt::Key_Insert, Qt::Key_Home,    Qt::Key_Delete, Qt::Key_End,
-        Qt::Key_Left,  Qt::Key_Right, Qt::Key_Backspace, Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Escape,
-    };
     const bool isModifier = (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr;
-    return (key >= Qt::Key_0 && key <= Qt::Key_9) || isModifier || event.modifiers() == Qt::ControlModifier
-        || std::ranges::count(keys, key) > 0;
+    return isModifier || std::ranges::count(keys, key) > 0;
 }
 
 /// Warns of a key that has no place among running numbers, and then lets it through.
