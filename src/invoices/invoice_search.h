@@ -30,7 +30,7 @@ struct SearchCriteria {
     DateRange leveringsdato = {};
     DateRange opprtkdato = {};
     DateRange tkvedtakdato = {};
-    QString typearbeid = {}; ///< this and the next two are codes of invoice_codes.h
+    QString typearbeid = {}; ///< this and the next two are codes, as stored
     QString typesoknad = {};
     QString aarsakbehov = {};
     bool yrkesskade = false;

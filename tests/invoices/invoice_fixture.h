@@ -31,7 +31,8 @@ protected:
     }
 
     /// Adds a settlement with one invoice, which has this running number.
-    int addOtherSettlement(int lopenr, const QString& oppgjoernr, const QString& avdelingsnr = "00001", bool ugyldig = false)
+    int addOtherSettlement(int lopenr, const QString& oppgjoernr, const QString& avdelingsnr = "00001",
+                           bool ugyldig = false)
     {
         Oppgjoer settlement = validSettlement();
         settlement.oppgjoernr = oppgjoernr;
@@ -63,7 +64,8 @@ inline QString viewerCaption(int lopenr)
 /// Expects the viewer to open on this invoice.
 inline Step viewerOn(int lopenr)
 {
-    return {"TAMB3010", [lopenr](const Screen& viewer) { EXPECT_EQ(viewer.dialog().windowTitle(), viewerCaption(lopenr)); }};
+    return {"TAMB3010",
+            [lopenr](const Screen& viewer) { EXPECT_EQ(viewer.dialog().windowTitle(), viewerCaption(lopenr)); }};
 }
 
 } // namespace tambu::test

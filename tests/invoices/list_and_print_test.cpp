@@ -43,8 +43,9 @@ TEST_F(InvoiceList, OpensTheInvoiceThatIsTyped)
         EXPECT_EQ(list.text(number), "4294967297");
     };
     operate([&] { tamb3000(goApp); }, {{"TAMB3000", work}});
-    EXPECT_EQ(ui.shown, (QStringList{"Flere enn 1 regning funnet. Spesifiser med flere tegn i søk",
-                                     "Ingen regning funnet.", "Ingen regninger funnet."}));
+    EXPECT_EQ(ui.shown,
+              (QStringList{"Flere enn 1 regning funnet. Spesifiser med flere tegn i søk", "Ingen regning funnet.",
+                           "Ingen regninger funnet."}));
 }
 
 TEST(RunningNumbers, AreReadInTheOrderWritten)
@@ -83,9 +84,10 @@ TEST_F(PrintDialog, PrintsOrShowsEachInvoiceNamed)
     };
     operate([&] { tamb3100(goApp); }, {{"KIRU3100", work}});
 
-    EXPECT_EQ(ui.shown, (QStringList{"Ingen løpenr oppgitt",
-                                     "Ugyldig kombinasjon av løpenummer oppgitt. Se eksempler på lovlige kombinasjoner",
-                                     "Ugyldig tegn forsøkt tastet. Gyldige tegn er 1-9 og , og - Se ellers eksempler."}));
+    EXPECT_EQ(ui.shown,
+              (QStringList{"Ingen løpenr oppgitt",
+                           "Ugyldig kombinasjon av løpenummer oppgitt. Se eksempler på lovlige kombinasjoner",
+                           "Ugyldig tegn forsøkt tastet. Gyldige tegn er 1-9 og , og - Se ellers eksempler."}));
     QStringList printed;
     for (const Report& report : ui.printed)
         printed << report.title.right(1);

@@ -43,7 +43,8 @@ protected:
 
     static void save(const Screen& screen, const QString& button = "Fortsett")
     {
-        operate([&] { screen.click("Lagre til fil"); }, {{"TAMB3201", [&](const Screen& dialog) { dialog.click(button); }}});
+        operate([&] { screen.click("Lagre til fil"); },
+                {{"TAMB3201", [&](const Screen& dialog) { dialog.click(button); }}});
     }
 
     static QString found(const Screen& screen) { return screen.column("Løpenr").join(u' '); }
@@ -103,9 +104,9 @@ TEST_F(SearchScreen, LeadsFromAViewerToThePatientsOtherInvoicesAndBack)
     change(3, "leveringsdato = '2025-02-11'");
     goApp.CurrLoepeNr = 7;
     operate([&] { tamb3010(goApp, 1); }, {{"TAMB3010", [&](const Screen& viewer) {
-                operate([&] { viewer.click("Søk etter person"); }, {hits});
-                EXPECT_EQ(viewer.text("Regnings nr :"), "1001");
-            }}});
+                                               operate([&] { viewer.click("Søk etter person"); }, {hits});
+                                               EXPECT_EQ(viewer.text("Regnings nr :"), "1001");
+                                           }}});
     EXPECT_EQ(goApp.CurrOppgjoerId, current);
     EXPECT_EQ(goApp.CurrLoepeNr, 7);
 }
@@ -129,12 +130,13 @@ TEST_F(SearchScreen, ExportsUnlessCancelled)
 {
     search([&](const Screen& screen) {
         save(screen, "Avbryt");
-        operate([&] { screen.click("Lagre til fil"); }, {{"TAMB3201", [&](const Screen& dialog) {
-                    dialog.type("Filnavn", " ");
-                    dialog.click("Fortsett");
-                    EXPECT_EQ(ui.takeShown(), QStringList{"Både katalog og filnavn må være utfylt!"});
-                    dialog.dialog().close();
-                }}});
+        operate([&] { screen.click("Lagre til fil"); },
+                {{"TAMB3201", [&](const Screen& dialog) {
+                      dialog.type("Filnavn", " ");
+                      dialog.click("Fortsett");
+                      EXPECT_EQ(ui.takeShown(), QStringList{"Både katalog og filnavn må være utfylt!"});
+                      dialog.dialog().close();
+                  }}});
         EXPECT_EQ(found(screen), "");
         EXPECT_EQ(installation.files("ut"), QStringList());
 
@@ -170,24 +172,24 @@ TEST_F(SearchScreen, TheOlderSearchGoesByNumberOrNameAndLeavesTheHitCurrent)
 {
     goApp.SettCurr(0);
     operate([&] { tamb3020(goApp); }, {{"TAMB3020", [&](const Screen& screen) {
-                EXPECT_EQ(found(screen), "");
-                screen.click("Bare godkjente regninger");
-                EXPECT_EQ(found(screen), "1 2");
-                screen.clickHeading("Fødselsnr *");
-                EXPECT_EQ(found(screen), "2 1");
-                screen.click("Bare godkjente regninger");
+                                            EXPECT_EQ(found(screen), "");
+                                            screen.click("Bare godkjente regninger");
+                                            EXPECT_EQ(found(screen), "1 2");
+                                            screen.clickHeading("Fødselsnr *");
+                                            EXPECT_EQ(found(screen), "2 1");
+                                            screen.click("Bare godkjente regninger");
 
-                screen.type("Fødselsnr :", "0241");
-                EXPECT_EQ(found(screen), "2");
-                screen.type("Etternavn :", "test");
-                EXPECT_EQ(screen.text("Fødselsnr :"), "");
-                EXPECT_EQ(found(screen), "1 3 4");
-                screen.choose("Ortopedisk verksted :", "999999999/00001");
-                EXPECT_EQ(found(screen), "1 3");
+                                            screen.type("Fødselsnr :", "0241");
+                                            EXPECT_EQ(found(screen), "2");
+                                            screen.type("Etternavn :", "test");
+                                            EXPECT_EQ(screen.text("Fødselsnr :"), "");
+                                            EXPECT_EQ(found(screen), "1 3 4");
+                                            screen.choose("Ortopedisk verksted :", "999999999/00001");
+                                            EXPECT_EQ(found(screen), "1 3");
 
-                operate([&] { screen.doubleClickCell(1, "Navn *"); }, {viewerOn(3)});
-                EXPECT_FALSE(screen.isOpen());
-            }}});
+                                            operate([&] { screen.doubleClickCell(1, "Navn *"); }, {viewerOn(3)});
+                                            EXPECT_FALSE(screen.isOpen());
+                                        }}});
     EXPECT_EQ(goApp.CurrOppgjoerId, earlier);
 }
 

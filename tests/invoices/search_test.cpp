@@ -27,8 +27,9 @@ using Search = InvoiceFixture;
 TEST_F(Search, FindsWhatMeetsEveryCriterion)
 {
     addInvoices(3);
-    change(1, "etternavn = 'ØTEST', fornavn = 'åtte', foedselsnr = '024170', legeid = 12345678901, yrkesskade = 1,"
-              " leveringsdato = '2025-02-01', typesoknad = 'F'");
+    change(1,
+           "etternavn = 'ØTEST', fornavn = 'åtte', foedselsnr = '024170', legeid = 12345678901, yrkesskade = 1,"
+           " leveringsdato = '2025-02-01', typesoknad = 'F'");
     change(2, "etternavn = 'øTest to', typearbeid = 3, yrkesskade = 2, opprtkdato = NULL, aarsakbehov = 'X'");
     change(3, "etternavn = 'O''T%_', tkvedtakdato = '2025-01-01', godkjent = 0, legeid = 0");
     db.insert(Varelinj{.oppgjoerid = current, .lopenr = 2, .artikkelnr = 5, .iso9999 = 7, .egenbetalingtype = "F"});
@@ -116,7 +117,12 @@ TEST(HitOrder, KeepsTheLastFourKeysWithTheirDirections)
     std::vector<Hit> hits = {
         {.foedselsnr = "2", .navn = "Å", .leveringsdato = QDate(2025, 1, 2), .lopenr = 1, .refusjon = 10_kr},
         {.foedselsnr = "2", .navn = "Å", .leveringsdato = QDate(2025, 1, 1), .lopenr = 2, .refusjon = 10_kr},
-        {.foedselsnr = "2", .navn = "Ø", .leveringsdato = QDate(2025, 1, 3), .lopenr = 3, .refusjon = 9_kr, .sumegenbet = 1_kr},
+        {.foedselsnr = "2",
+         .navn = "Ø",
+         .leveringsdato = QDate(2025, 1, 3),
+         .lopenr = 3,
+         .refusjon = 9_kr,
+         .sumegenbet = 1_kr},
         {.foedselsnr = "1", .navn = "Å", .leveringsdato = QDate(2025, 1, 4), .lopenr = 4, .refusjon = 20_kr},
     };
     HitOrder order;
@@ -144,7 +150,8 @@ TEST_F(Search, WritesItsHitsAsCsv)
                               "\"999999999/00001\",1,0,20241202";
     EXPECT_EQ(csvOf(searchInvoices(db, {.foedselsnr = "0"})), names + "\r\n" + values + "\r\n");
     EXPECT_EQ(csvOf(searchInvoices(db, {.iso9999 = "62409"})),
-              names + ",artikkelnr,egenbetalingtype,egenbetaling,iso9999\r\n" + values + ",121000,\"I\",0.00,62409\r\n");
+              names + ",artikkelnr,egenbetalingtype,egenbetaling,iso9999\r\n" + values
+                  + ",121000,\"I\",0.00,62409\r\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "control/invoice_codes.h"
 #include "control/settlement_control.h"
 #include "invoice_fixture.h"
-#include "invoices/invoice_codes.h"
 #include "invoices/screens/invoice_viewer.h"
 #include "invoices/settlement_invoices.h"
 
@@ -48,13 +48,17 @@ protected:
     }
 
     static QTabWidget& pages(const Screen& viewer) { return *viewer.dialog().findChild<QTabWidget*>(); }
-    static QString creditState(const Screen& viewer) { return viewer.dialog().findChild<QLineEdit*>("txKreditert")->text(); }
+    static QString creditState(const Screen& viewer)
+    {
+        return viewer.dialog().findChild<QLineEdit*>("txKreditert")->text();
+    }
 
     static bool offers(const Screen& viewer, const QString& caption)
     {
-        return std::ranges::any_of(viewer.dialog().findChildren<QAbstractButton*>(), [&](const QAbstractButton* button) {
-            return button->isVisible() && (button->text() == caption || button->toolTip() == caption);
-        });
+        return std::ranges::any_of(
+            viewer.dialog().findChildren<QAbstractButton*>(), [&](const QAbstractButton* button) {
+                return button->isVisible() && (button->text() == caption || button->toolTip() == caption);
+            });
     }
 
     void credit(const Screen& viewer, std::deque<bool> answers = {true, false})

@@ -1,5 +1,6 @@
 #include "control/reports/single_invoice.h"
 
+#include "control/invoice_codes.h"
 #include "control/reports/settlement_heading.h"
 #include "platform/text.h"
 
@@ -30,8 +31,7 @@ QString countryText(const QString& konvpas)
 
 QString workText(int typearbeid)
 {
-    const QStringList names = {"Nytt hjelpemiddel", "Justering", "Reparasjon", "Rekvisita"};
-    return names.value(typearbeid - 1, numberOrBlank(typearbeid));
+    return textOfCode(workTypes, QString::number(typearbeid), numberOrBlank(typearbeid));
 }
 
 Report::Fields invoiceFields(const Regning& invoice)

@@ -1,6 +1,6 @@
 #include "invoices/reports/hit_list.h"
 
-#include "invoices/invoice_codes.h"
+#include "control/invoice_codes.h"
 #include "platform/text.h"
 
 namespace tambu {

@@ -1,7 +1,7 @@
 #include "invoices/screens/criteria_panel.h"
 
+#include "control/invoice_codes.h"
 #include "frame/app.h"
-#include "invoices/invoice_codes.h"
 
 #include <QBoxLayout>
 
@@ -44,7 +44,9 @@ void CriteriaPanel::DateBoxes::addTo(QFormLayout* form, const QString& label) co
 {
     from->setPlaceholderText({});
     to->setPlaceholderText({});
-    form->addRow(labelFor(label, from), inRow({labelFor("Fra", from), from, labelFor("Til", to), to}));
+    QHBoxLayout* row = inRow({labelFor("Fra", from), from, labelFor("Til", to), to});
+    row->setSpacing(form->horizontalSpacing());
+    form->addRow(labelFor(label, from), row);
 }
 
 DateRange CriteriaPanel::DateBoxes::range() const
@@ -95,7 +97,8 @@ QLayout* CriteriaPanel::settlementFields()
                  inRow({labelFor("fom:", m_txFom), m_txFom, labelFor("tom:", m_txTom), m_txTom,
                         new blmlabel("(ååååmm, f.eks 200401)"), nullptr}));
     m_cboApotek->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cboApotek->setMinimumContentsLength(28);
+    m_cboApotek->setMinimumContentsLength(34);
+    m_cboOppgjoer->setMinimumContentsLength(9);
     return form;
 }
 
@@ -103,6 +106,7 @@ QLayout* CriteriaPanel::invoiceFields()
 {
     auto* boxes = new QFormLayout;
     boxes->setVerticalSpacing(3);
+    boxes->setHorizontalSpacing(fontMetrics().averageCharWidth());
     addField(boxes, "Pas. fødselsnr:", m_txFoedselsnr);
     addField(boxes, "Pas. etternavn :", m_txEtternavn);
     addField(boxes, "Fornavn:", m_txFornavn);
@@ -110,12 +114,12 @@ QLayout* CriteriaPanel::invoiceFields()
     m_txLeveringsdato.addTo(boxes, "Leveringsdato:");
     m_txOpprTKDato.addTo(boxes, "Opprinnelig vedtak:");
     m_txTKVedtakDato.addTo(boxes, "Vedtaksdato:");
+    boxes->addRow(QString(), new blmlabel("(dd.mm.åååå)"));
 
     QVBoxLayout* work = optionColumn("Type arbeid:", m_opgTypeArbeid);
-    work->addWidget(new blmlabel("(dd.mm.åååå)"));
+    work->addWidget(m_chkYrkesskade);
+    work->addWidget(m_chkBareGodkjente);
     QVBoxLayout* application = optionColumn("Type søknad:", m_opgTypeSoknad);
-    application->addWidget(m_chkYrkesskade);
-    application->addWidget(m_chkBareGodkjente);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(boxes);

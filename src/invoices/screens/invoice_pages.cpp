@@ -1,6 +1,6 @@
 #include "invoices/screens/invoice_pages.h"
 
-#include "invoices/invoice_codes.h"
+#include "control/invoice_codes.h"
 #include "platform/text.h"
 
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "invoices/invoice_codes.h"
+#include "control/invoice_codes.h"
 
 #include "platform/text.h"
 
