@@ -10,7 +10,7 @@
 namespace tambu {
 namespace {
 
-constexpr int invoicesAtOnce = 2000;
+constexpr int invoicesAtOnce = 100;
 constexpr int daysOfWarning = 7;
 constexpr int countLine = 1;
 
