@@ -74,8 +74,22 @@ void InvoiceControl::conclude(const Regning& stored, Regning judged, const Credi
     ++m_state.counts.antregn;
     m_state.counts.antavvist += judged.godkjent ? 0 : 1;
     m_state.counts.antavvik += findings.remarks().empty() ? 0 : 1;
-    if (judged != stored)
+    noteChange(stored, std::move(judged));
+}
+
+/// Nearly every invoice is only approved, and a stretch of those is written far quicker with one statement.
+void InvoiceControl::noteChange(const Regning& stored, Regning judged)
+{
+    if (judged == stored)
+        return;
+    const bool isOnlyApproved = judged.godkjent && judged.samlekred == stored.samlekred
+        && judged.kreditnota == stored.kreditnota && judged.sumrefusjon == stored.sumrefusjon;
+    if (!isOnlyApproved)
         m_changedInvoices.push_back(std::move(judged));
+    else if (!m_approved.empty() && m_approved.back().last + 1 == judged.lopenr)
+        m_approved.back().last = judged.lopenr;
+    else
+        m_approved.push_back({judged.oppgjoerid, judged.lopenr, judged.lopenr});
 }
 
 void InvoiceControl::commit()
@@ -86,6 +100,10 @@ void InvoiceControl::commit()
             db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?",
                        line.iso9999, line.oppgjoerid, line.lopenr, line.linjenr);
         }
+        for (const Stretch& stretch : m_approved) {
+            db.execute("UPDATE regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
+                       stretch.oppgjoerid, stretch.first, stretch.last);
+        }
         for (const Regning& row : m_changedInvoices) {
             db.execute("UPDATE regning SET godkjent = ?, samlekred = ?, kreditnota = ?, sumrefusjon = ?"
                        " WHERE oppgjoerid = ? AND lopenr = ?",
@@ -94,9 +112,10 @@ void InvoiceControl::commit()
         for (const Credit& credit : m_credits)
             storeCredit(m_app, credit.note, credit.match);
     };
-    if (!m_changedLines.empty() || !m_changedInvoices.empty() || !m_credits.empty())
+    if (!m_changedLines.empty() || !m_approved.empty() || !m_changedInvoices.empty() || !m_credits.empty())
         db.transaction(write);
     m_changedLines.clear();
+    m_approved.clear();
     m_changedInvoices.clear();
     m_credits.clear();
     m_sinceCommit.restart();

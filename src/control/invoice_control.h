@@ -34,7 +34,15 @@ private:
         CreditMatch match;
     };
 
+    /// Invoices with consecutive running numbers.
+    struct Stretch {
+        int oppgjoerid;
+        int first;
+        int last;
+    };
+
     void conclude(const Regning& stored, Regning judged, const CreditMatch& match, Findings& findings);
+    void noteChange(const Regning& stored, Regning judged);
 
     TAMBUApp& m_app;
     const ControlBasis& m_basis;
@@ -42,6 +50,7 @@ private:
     ControlState& m_state;
     CreditMatching m_matching;
 
+    std::vector<Stretch> m_approved;
     std::vector<Regning> m_changedInvoices;
     std::vector<Varelinj> m_changedLines;
     std::vector<Credit> m_credits;
