@@ -92,10 +92,9 @@ void InvoiceControl::noteChange(const Regning& stored, Regning judged)
         m_approved.push_back({judged.oppgjoerid, judged.lopenr, judged.lopenr});
 }
 
-void InvoiceControl::commit()
+void InvoiceControl::write() const
 {
     Store& db = m_app.db();
-    const auto write = [&] {
         for (const Varelinj& line : m_changedLines) {
             db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?",
                        line.iso9999, line.oppgjoerid, line.lopenr, line.linjenr);
@@ -111,9 +110,12 @@ void InvoiceControl::commit()
         }
         for (const Credit& credit : m_credits)
             storeCredit(m_app, credit.note, credit.match);
-    };
+}
+
+void InvoiceControl::commit()
+{
     if (!m_changedLines.empty() || !m_approved.empty() || !m_changedInvoices.empty() || !m_credits.empty())
-        db.transaction(write);
+        m_app.db().transaction([&] { write(); });
     m_changedLines.clear();
     m_approved.clear();
     m_changedInvoices.clear();

@@ -17,7 +17,7 @@ struct ControlState {
 /// Controls the invoices of one settlement, one at a time.
 ///
 /// The invoices are judged outside any transaction, so the user can be asked and the other workstations get on with
-/// their work. What changes is collected and committed about ten times a second; a sound invoice changes nothing.
+/// their work. What changes is collected and committed about ten times a second.
 class InvoiceControl {
 public:
     InvoiceControl(TAMBUApp& goApp, const Oppgjoer& settlement, const ControlBasis& basis,
@@ -25,7 +25,9 @@ public:
 
     void regnktrl(Invoice invoice);
 
-    /// Commits what is still waiting.
+    /// Writes what is still waiting, in the caller's transaction.
+    void write() const;
+    /// The same, in a transaction of its own, after which nothing is waiting.
     void commit();
 
 private:

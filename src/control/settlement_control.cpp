@@ -31,7 +31,7 @@ Avdeling currentDepartment(TAMBUApp& goApp, const ControlHooks& hooks)
     return department.value_or(Avdeling());
 }
 
-/// The next invoices with their lines; few enough to keep both the memory and the other workstations' wait small.
+/// The next invoices with their lines; so few that each batch fits in the memory that the last one gave back.
 std::vector<Invoice> invoicesAfter(Store& db, int oppgjoerid, int lopenr)
 {
     return db.snapshot([&] {
@@ -108,7 +108,7 @@ private:
                             {"Kontrollkjøring av oppgjør " + m_settlement.oppgjoernr + " pågår.", countText(0),
                              "Trykk Esc hvis du ønsker å avbryte kontrollkjøring."});
 
-        InvoiceControl control(m_app, m_settlement, m_basis, m_reference, m_state);
+        InvoiceControl& control = m_invoices.emplace(m_app, m_settlement, m_basis, m_reference, m_state);
         int lastLopenr = std::numeric_limits<int>::min();
         for (bool more = true; more;) {
             std::vector<Invoice> invoices = invoicesAfter(m_app.db(), m_settlement.oppgjoerid, lastLopenr);
@@ -123,7 +123,6 @@ private:
                 }
             }
         }
-        control.commit();
         return true;
     }
 
@@ -153,6 +152,8 @@ private:
             auto row = findOppgjoer(db, id);
             if (!row)
                 return;
+            if (m_invoices)
+                m_invoices->write();
             fillIn(*row);
             db.update(*row, "WHERE oppgjoerid = ?", id);
             storeReport(db, id, report);
@@ -181,6 +182,7 @@ private:
     const ControlBasis m_basis;
     const ReferenceData m_reference;
     ControlState m_state;
+    std::optional<InvoiceControl> m_invoices; ///< its last changes are committed with the report
 };
 
 } // namespace

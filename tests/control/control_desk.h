@@ -8,7 +8,7 @@
 
 namespace tambu::test {
 
-/// The valid invoice as the import leaves it, with one line for its whole sum.
+/// The valid invoice as an office's import leaves it, with one line for its whole sum.
 inline Invoice invoiceOf(int lopenr = 1, Amount sum = 1000_kr)
 {
     Invoice invoice = {validInvoice(lopenr), {validLine()}};

@@ -287,10 +287,12 @@ TEST(SettlementControl, ALongSettlementLosesNoInvoiceAndNoLine)
     invoices[1999].regning.sumrefusjon = 8000_kr;
     invoices.back().regning.regnid = invoices.front().regning.regnid;
     const int id = desk.add(invoices);
+    desk.db().execute("UPDATE regning SET godkjent = 0");
 
     EXPECT_THAT(desk.control(id),
                 ElementsAre("R Mer enn 7 varelinjer", "R Regn.nr brukt tidligere, oppgj: 20250201 = 1.000,00"));
     EXPECT_EQ(desk.settlement(id).sumrefusjon, 3'999'000_kr);
+    EXPECT_THAT(desk.db().query<int>("SELECT lopenr FROM regning WHERE NOT godkjent"), ElementsAre(2000, 4001));
 }
 
 } // namespace
