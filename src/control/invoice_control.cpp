@@ -95,21 +95,21 @@ void InvoiceControl::noteChange(const Regning& stored, Regning judged)
 void InvoiceControl::write() const
 {
     Store& db = m_app.db();
-        for (const Varelinj& line : m_changedLines) {
-            db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?",
-                       line.iso9999, line.oppgjoerid, line.lopenr, line.linjenr);
-        }
-        for (const Stretch& stretch : m_approved) {
-            db.execute("UPDATE regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
-                       stretch.oppgjoerid, stretch.first, stretch.last);
-        }
-        for (const Regning& row : m_changedInvoices) {
-            db.execute("UPDATE regning SET godkjent = ?, samlekred = ?, kreditnota = ?, sumrefusjon = ?"
-                       " WHERE oppgjoerid = ? AND lopenr = ?",
-                       row.godkjent, row.samlekred, row.kreditnota, row.sumrefusjon, row.oppgjoerid, row.lopenr);
-        }
-        for (const Credit& credit : m_credits)
-            storeCredit(m_app, credit.note, credit.match);
+    for (const Varelinj& line : m_changedLines) {
+        db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?", line.iso9999,
+                   line.oppgjoerid, line.lopenr, line.linjenr);
+    }
+    for (const Stretch& stretch : m_approved) {
+        db.execute("UPDATE regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
+                   stretch.oppgjoerid, stretch.first, stretch.last);
+    }
+    for (const Regning& row : m_changedInvoices) {
+        db.execute("UPDATE regning SET godkjent = ?, samlekred = ?, kreditnota = ?, sumrefusjon = ?"
+                   " WHERE oppgjoerid = ? AND lopenr = ?",
+                   row.godkjent, row.samlekred, row.kreditnota, row.sumrefusjon, row.oppgjoerid, row.lopenr);
+    }
+    for (const Credit& credit : m_credits)
+        storeCredit(m_app, credit.note, credit.match);
 }
 
 void InvoiceControl::commit()

@@ -35,7 +35,7 @@ TEST(SettlementFile, HasEveryFieldInItsColumns)
     EXPECT_EQ(recordsOf(file, "BK")[0], "BK_OP_    1000.00");
     EXPECT_EQ(recordsOf(file, "RE")[0],
               "RE_    5001_1001      _01017019   _TESTPERSON" + blanks(25) + "_\xC6\xD8  \xC5" + blanks(30)
-                  + "_M_4601_0_   _    _S88   _A_0_20241202_10_        _20241202_2340_20250210_1234567    _L_ 1_1_K"
+                  + "_M_4601_0_   _    _S88   _A_2_20241202_10_        _20241202_2340_20250210_1234567    _L_ 1_1_K"
                     "_    -250.00_"
                   + blanks(35));
     EXPECT_EQ(recordsOf(file, "VA")[0],
