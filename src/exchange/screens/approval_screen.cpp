@@ -35,8 +35,23 @@ TextOf amountIn(Part part, std::size_t country)
 
 void addLabelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* field, int span = 1)
 {
-    grid->addWidget(labelFor(label, field), row, column);
+    blmlabel* caption = labelFor(label, field);
+    // Keeps a label from being read with the field to its left.
+    if (column > 0)
+        caption->setIndent(caption->fontMetrics().height());
+    grid->addWidget(caption, row, column);
     grid->addWidget(field, row, column + 1, 1, span);
+}
+
+/// A tick box that only shows a state, with a caption that is not greyed out.
+blmcheckbox* stateBox(const QString& caption)
+{
+    auto* box = new blmcheckbox(caption);
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Active, QPalette::WindowText));
+    box->setPalette(colours);
+    box->setEnabled(false);
+    return box;
 }
 
 QGridLayout* denseGrid()
@@ -220,9 +235,7 @@ private:
 
     QWidget* invalidBox()
     {
-        auto* invalid = new blmcheckbox("Ugyldiggjort");
-        invalid->setEnabled(false);
-        return showing(invalid, [this](blmcheckbox& box, const Shown& shown) {
+        return showing(stateBox("Ugyldiggjort"), [this](blmcheckbox& box, const Shown& shown) {
             box.setChecked(shown.oppgjoer.ugyldig);
             QPalette colours = box.palette();
             colours.setColor(QPalette::WindowText,
@@ -282,10 +295,9 @@ private:
         blmtextbox* day = text(dateWidth, [](const Oppgjoer& row) { return dateText(row.del1.akseptdato); });
         column->addLayout(inRow({labelFor("Godkjenning endret :", ident), nullptr, ident, day}));
 
-        auto* approved = showing(new blmcheckbox("Del 1 godkjent"), [](blmcheckbox& box, const Shown& shown) {
+        auto* approved = showing(stateBox("Del 1 godkjent"), [](blmcheckbox& box, const Shown& shown) {
             box.setChecked(shown.oppgjoer.del1.aksept);
         });
-        approved->setEnabled(false);
         const auto button = [this](const QString& caption, bool approves) {
             return showing(new blmcommandbutton(caption, [this, approves] { oppdaterdata1(approves); }),
                            [this](QWidget& control, const Shown& shown) {
@@ -300,9 +312,9 @@ private:
         QGridLayout* grid = denseGrid();
         grid->addWidget(blmlabel::bold("Ortopediske hjelpemidler"), 0, 0, 1, 3);
         addLabelled(grid, 0, 3, "Sum ref.:", amount(&Oppgjoer::sumdel2));
-        int column = 2;
-        for (const char* heading : {"Godkj.", "Ident", "Dato"})
-            grid->addWidget(new blmlabel(heading), 1, column++);
+        grid->addWidget(new blmlabel("Godkj."), 1, 2, Qt::AlignCenter);
+        grid->addWidget(new blmlabel("Ident"), 1, 3);
+        grid->addWidget(new blmlabel("Dato"), 1, 4);
         int row = 2;
         for (std::size_t country = 0; country < countries.size(); ++country) {
             if (countries[country].hasOwnApproval())
