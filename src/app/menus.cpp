@@ -6,6 +6,7 @@
 #include "admin/screens/mass_deletion_screen.h"
 #include "admin/screens/move_screen.h"
 #include "admin/screens/override_code_screen.h"
+#include "admin/screens/report_screen.h"
 #include "admin/screens/settlement_chooser.h"
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
@@ -57,8 +58,8 @@ const MenuItem chooser = {"&Velg oppgjør", tamb4000};
 
 const MenuItem controlReport = popup("&Oppgjørsrapport",
                                      {
-                                         {"For valgte oppgjør", nullptr, noCurrent},
-                                         {"For flere oppgjør", nullptr},
+                                         {"For valgte oppgjør", showControlReport, noCurrent},
+                                         {"For flere oppgjør", tamb4121},
                                      });
 
 const MenuItem automaticRun = {"&Automatisk innlesing og kontroll", nullptr, readOnly};

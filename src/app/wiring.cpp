@@ -1,6 +1,8 @@
 #include "app/wiring.h"
 
+#include "admin/screens/report_screen.h"
 #include "admin/screens/workshop_register.h"
+#include "control/prints.h"
 #include "control/settlement_control.h"
 #include "exchange/receipt_upload.h"
 #include "exchange/screens/approval_screen.h"
@@ -37,6 +39,11 @@ void controlCurrentSettlement(TAMBUApp& goApp)
 void approveCurrentSettlement(TAMBUApp& goApp)
 {
     tamb4310(goApp, {goApp.CurrOppgjoerId});
+}
+
+void showControlReport(TAMBUApp& goApp)
+{
+    tamb4110(goApp, {tamb4130});
 }
 
 void openForOutdatedInvoices(TAMBUApp& goApp)

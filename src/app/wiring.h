@@ -16,6 +16,8 @@ void runStepsAfterMenu(TAMBUApp& goApp);
 void controlCurrentSettlement(TAMBUApp& goApp);
 void approveCurrentSettlement(TAMBUApp& goApp);
 
+void showControlReport(TAMBUApp& goApp);
+
 void openForOutdatedInvoices(TAMBUApp& goApp);
 
 } // namespace tambu

@@ -25,7 +25,7 @@ QString picture(Amount amount, qsizetype width)
 
 QString avvikslinje(const Regning& invoice, const Finding& finding)
 {
-    return leftAligned(invoice.foedselsnr, 12) + leftAligned(trimBlanks(invoice.etternavn) + ", " + invoice.fornavn, 26)
+    return leftAligned(invoice.foedselsnr, 12) + leftAligned(invoice.patientName(), 26)
         + paddedDateText(invoice.leveringsdato) + u' ' + picture(finding.amount, 10) + rightAligned(invoice.lopenr, 6)
         + u' ' + leftAligned(invoice.regnid, 10) + u' ' + finding.text;
 }
