@@ -50,7 +50,6 @@ Report tamr4000(Edition edition, const std::vector<ListedSettlement>& rows, bool
         .layout = "tamr4000",
         .title = "Liste over oppgjør",
         .subtitle = listugyl ? "Ugyldiggjorte oppgjør er tatt med, merket U" : "Ugyldiggjorte oppgjør er ikke tatt med",
-        .landscape = true,
         .blocks = {std::move(tmprapp)},
     };
 }

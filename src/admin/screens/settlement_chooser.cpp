@@ -24,7 +24,7 @@ std::vector<Grid::Column> columnsOf(const TAMBUApp& goApp)
     const Grid::Column sent = {{"Sendt", 7}, [](Row row) { return row.sendtstatus; }};
     const Grid::Column approved = {{"Godkj.", 7}, [](Row row) { return row.godkjent(); }};
     return {
-        {{"Verksted *", 48, true}, [](Row row) { return row.levr(); }},
+        {{"Verksted *", 46, true}, [](Row row) { return row.levr(); }},
         {{"Oppgjørsnr *", 10}, [](Row row) { return row.oppgjoernr; }},
         {{"Antall", 6}, [](Row row) { return std::int64_t{row.antallregn}; }},
         {{"Ant. OK", 6}, [](Row row) { return std::int64_t{row.antallgodkjent}; }},

@@ -92,7 +92,9 @@ void blmform::showEvent(QShowEvent* event)
 
     constexpr QMargins windowFrame(4, 32, 4, 4);
     const QRect room = screen()->availableGeometry() - windowFrame;
-    QRect place({}, size().boundedTo(room.size()).expandedTo(minimumSize()));
+    // Left to itself, Qt gives a window at most two thirds of the screen, which cuts off the wider lists.
+    const QSize wanted = testAttribute(Qt::WA_Resized) ? size() : size().expandedTo(sizeHint());
+    QRect place({}, wanted.boundedTo(room.size()).expandedTo(minimumSize()));
     const QWidget* main = mainWindow();
     place.moveCenter(main ? main->geometry().center() : room.center());
     place.moveBottomRight({std::min(place.right(), room.right()), std::min(place.bottom(), room.bottom())});
