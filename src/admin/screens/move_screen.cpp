@@ -8,6 +8,14 @@
 namespace tambu {
 namespace {
 
+void addHeading(QFormLayout* form, const QString& text, QWidget* field)
+{
+    auto* heading = blmlabel::bold(text);
+    heading->setBuddy(field);
+    heading->setContentsMargins(0, heading->fontMetrics().height() / 2, 0, 0);
+    form->addRow(heading);
+}
+
 class MoveScreen : public blmform {
 public:
     explicit MoveScreen(TAMBUApp& application)
@@ -19,11 +27,11 @@ public:
         layout->addLayout(form);
         addField(form, "Oppgjørsnummer :", blmtextbox::display(goApp.CurrOppgjoerNr, 10));
 
-        form->addRow(labelFor("Ortopedisk verksted", m_department));
+        addHeading(form, "Ortopedisk verksted", m_department);
         addField(form, "Ortopedisk verksted registert i oppgjør :", blmtextbox::display(present.department, 48));
         addField(form, "Eller velg en annen :", m_department);
 
-        form->addRow(labelFor("HUX Midrakontret", m_office));
+        addHeading(form, "HUX Midrakontret", m_office);
         addField(form, "HUX kontornummer registert i oppgjør :", blmtextbox::display(present.office, 48));
         addField(form, "Eller velg et annet :", m_office);
         m_office->setEnabled(goApp.isWorkshop());
