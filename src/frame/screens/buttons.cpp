@@ -100,7 +100,8 @@ blmcommandbutton* directoryButton(TAMBUApp& goApp, QLineEdit* box)
         QString start = box->text().trimmed();
         if (start.isEmpty())
             start = QFileInfo(goApp.environment().programFile).absolutePath();
-        if (const QString chosen = goApp.ui().chooseDirectory({}, start); !chosen.isEmpty())
+        const QString prompt = "Klikk på den du vil bruke, deretter på \"Select\" knappen";
+        if (const QString chosen = goApp.ui().chooseDirectory(prompt, start); !chosen.isEmpty())
             box->setText(chosen);
     });
     button->setFixedWidth(2 * button->fontMetrics().height());
