@@ -7,11 +7,13 @@
 #include "admin/screens/move_screen.h"
 #include "admin/screens/override_code_screen.h"
 #include "admin/screens/report_screen.h"
+#include "admin/screens/settings_screens.h"
 #include "admin/screens/settlement_chooser.h"
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
 #include "control/prints.h"
 #include "exchange/screens/overview_screen.h"
+#include "exchange/screens/send_dialog.h"
 #include "invoices/screens/invoice_list.h"
 #include "invoices/screens/print_dialog.h"
 #include "invoices/screens/search_screen.h"
@@ -76,7 +78,8 @@ const MenuItem combinedInvoice = {"&Skriv samleregning", [](TAMBUApp& goApp) { t
 
 const MenuItem detailList = {"Skriv &detaljliste", tamb4510, noCurrent};
 
-const MenuItem sending = {"Sende valgte oppgjør til &HUX", nullptr, noCurrent};
+const MenuItem sending = {"Sende valgte oppgjør til &HUX",
+                          [](TAMBUApp& goApp) { tamb4600(goApp, {goApp.CurrOppgjoerId}); }, noCurrent};
 
 MenuItem moving(const QString& caption)
 {
@@ -93,11 +96,11 @@ MenuItem tables(const QString& offices)
                  {{"ICD-10 diagnoser", tamb6000}, {offices, tamb6250}, {"Kommune", tamb6300}, {"Produkt", tamb6400}});
 }
 
-const MenuItem generalSettings = {"&Faste data", nullptr};
+const MenuItem generalSettings = {"&Faste data", tamb8000};
 
-const MenuItem printSettings = {"&Automatisk utskrift/kontroll", nullptr};
+const MenuItem printSettings = {"&Automatisk utskrift/kontroll", tamb8100};
 
-const MenuItem invoiceNumberSettings = {"&Påføring av fakturanummer", nullptr};
+const MenuItem invoiceNumberSettings = {"&Påføring av fakturanummer", tamb8200};
 
 const MenuItem overview = {"&List mottatte oppgjør", tamb4330};
 

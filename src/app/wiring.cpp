@@ -4,6 +4,7 @@
 #include "admin/screens/workshop_register.h"
 #include "control/prints.h"
 #include "control/settlement_control.h"
+#include "exchange/receipt_reader.h"
 #include "exchange/receipt_upload.h"
 #include "exchange/screens/approval_screen.h"
 #include "frame/office_info.h"
@@ -21,7 +22,9 @@ ControlHooks controlHooks(TAMBUApp& goApp)
 
 void runStepsBeforeMenu(TAMBUApp& goApp)
 {
-    if (!goApp.isWorkshop())
+    if (goApp.isWorkshop())
+        lesmeld(goApp);
+    else
         adoptOfficeName(goApp);
 }
 

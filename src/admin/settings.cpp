@@ -1,0 +1,44 @@
+#include "admin/settings.h"
+
+#include "exchange/invoice_number.h"
+#include "platform/files.h"
+
+namespace tambu {
+
+void saveGeneralSettings(TAMBUApp& goApp, const GeneralSettings& settings)
+{
+    const QString kataloginn = nativePath(settings.kataloginn);
+    const QString katalogut = nativePath(settings.katalogut);
+    goApp.db().execute("UPDATE oppsett SET kataloginn = ?, katalogut = ?, ediformatnr = ?", kataloginn, katalogut,
+                       settings.ediformatnr);
+    goApp.DirInn = kataloginn;
+    goApp.DirUt = katalogut;
+    goApp.EdiFormatNr = settings.ediformatnr;
+}
+
+void saveSwitches(TAMBUApp& goApp, const Oppsett& switches)
+{
+    goApp.db().execute("UPDATE oppsett SET autorapp = ?, autosamleregn = ?, autolist = ?, autoregn = ?,"
+                       " vismerknad = ?, autokred = ?, autougyldig = ?",
+                       switches.autorapp, switches.autosamleregn, switches.autolist, switches.autoregn,
+                       switches.vismerknad, switches.autokred, switches.autougyldig);
+    goApp.AutoKred = switches.autokred;
+}
+
+QString saveInvoiceNumberSettings(TAMBUApp& goApp, const InvoiceNumberSettings& settings)
+{
+    if (settings.faktauto == invoiceNumberMode::automatic) {
+        if (settings.fakturadel1.isEmpty())
+            return "Fakturadel 1 ikke utfylt";
+        if (settings.fakturadel2.isEmpty())
+            return "Fakturadel 2 ikke utfylt";
+    }
+    goApp.db().execute("UPDATE oppsett SET faktauto = ?, fakturadel1 = ?, fakturadel2 = ?,"
+                       " pafaktnr = CASE WHEN ? THEN ? ELSE pafaktnr END",
+                       settings.faktauto, settings.fakturadel1, settings.fakturadel2, settings.pafaktnr.has_value(),
+                       settings.pafaktnr.value_or(0));
+    goApp.FaktAuto = settings.faktauto;
+    return {};
+}
+
+} // namespace tambu

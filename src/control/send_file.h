@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tambu {
+
+class TAMBUApp;
+
+/// What the EDI program needs to send in the user's name. The password goes into the send file and nowhere else.
+struct EdiCredentials {
+    static constexpr int longestCertificateId = 80;
+    static constexpr int longestPassword = 99; ///< the file gives its length in two digits
+
+    QString certificateId;
+    QString password;
+};
+
+struct SendPaths {
+    QString finished;   ///< ".qdx"
+    QString unfinished; ///< ".qd0"
+};
+
+enum class HandOver { Done, Failed, Aborted };
+
+/// Writes the send file of the current settlement and hands it to the EDI program. `Done` only when the complete file
+/// stands under its finished name. `recordHandOver` runs in a transaction that is committed in just that case.
+[[nodiscard]] HandOver skrivfil(TAMBUApp& goApp, const SendPaths& paths, const EdiCredentials& credentials,
+                                const std::function<void()>& recordHandOver);
+
+} // namespace tambu

@@ -1,0 +1,102 @@
+#include "exchange/screens/send_dialog.h"
+
+#include "exchange/sending.h"
+#include "frame/screens/buttons.h"
+#include "frame/screens/controls.h"
+
+#include <QBoxLayout>
+
+namespace tambu {
+namespace {
+
+class InvoiceNumberDialog : public blmform {
+public:
+    InvoiceNumberDialog(TAMBUApp& application, const QString& fakturanr)
+        : blmform(application, "KIRU4620", "Registrere fakturanummer")
+    {
+        const QString workshop =
+            QStringList{goApp.CurrOrgNummer, goApp.CurrLeverandoerNavn, goApp.CurrAvdelingsNr, goApp.CurrAvdelingsNavn}
+                .join(u' ');
+        auto* form = new QFormLayout;
+        addField(form, "Ortopedisk verksted :", blmtextbox::display(workshop, 50))->setToolTip(plainToolTip(workshop));
+        addField(form, "Oppgjørsnr :", blmtextbox::display(goApp.CurrOppgjoerNr, 9));
+        m_number = addField(form, "Fakturanr :", new blmtextbox(invoiceNumberWidth));
+        m_number->setText(fakturanr);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(form);
+        layout->addLayout(buttonRow({defaultButton("Lagre", [this] { save(); }), blmbtnavbryt(*this)}));
+        m_number->setFocus();
+    }
+
+    QString number() const { return m_number->trimmedText(); }
+
+private:
+    void save()
+    {
+        if (number().isEmpty())
+            goApp.ui().message("Du må oppgi et fakturanr her, eller endre i oppsett for å bruke automatisk fakturanr.");
+        else
+            accept();
+    }
+
+    blmtextbox* m_number;
+};
+
+/// Cancelling keeps the number as it was, and does not stop the sending.
+QString tamb4620(TAMBUApp& goApp, const QString& fakturanr)
+{
+    InvoiceNumberDialog dialog(goApp, fakturanr);
+    return dialog.run() ? dialog.number() : fakturanr;
+}
+
+class SendDialog : public blmform {
+public:
+    SendDialog(TAMBUApp& application, std::vector<int> oppgjoerids)
+        : blmform(application, "TAMB4600", "Sende oppggjør til HUX")
+        , laOppgjoerliste(std::move(oppgjoerids))
+    {
+        auto* form = new QFormLayout;
+        addField(form, "Brukerid :", blmtextbox::display(goApp.BrukerId, 8));
+        m_certificateId = addField(form, "EDI sertifikat id :", new blmtextbox);
+        m_certificateId->setMaxLength(EdiCredentials::longestCertificateId);
+        m_certificateId->setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+        m_certificateId->setText(storedCertificateId(goApp));
+        m_password = addField(form, "Passord", new blmtextbox);
+        m_password->setMaxLength(EdiCredentials::longestPassword);
+        m_password->setEchoMode(QLineEdit::Password);
+        m_password->setStyleSheet(QString("lineedit-password-character: %1").arg(int('*')));
+
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(form);
+        layout->addLayout(buttonRow({defaultButton("Fortsett", [this] { send(); }), blmbtnavbryt(*this)}));
+        (m_certificateId->text().isEmpty() ? m_certificateId : m_password)->setFocus();
+    }
+
+private:
+    void send()
+    {
+        const EdiCredentials credentials{m_certificateId->trimmedText(), m_password->trimmedText()};
+        if (const QString error = credentialsError(credentials); !error.isEmpty()) {
+            goApp.ui().message(error);
+            (credentials.certificateId.isEmpty() ? m_certificateId : m_password)->setFocus();
+            return;
+        }
+        sendSettlements(goApp, laOppgjoerliste, credentials,
+                        [this](const QString& fakturanr) { return tamb4620(goApp, fakturanr); });
+        accept();
+    }
+
+    std::vector<int> laOppgjoerliste;
+    blmtextbox* m_certificateId;
+    blmtextbox* m_password;
+};
+
+} // namespace
+
+void tamb4600(TAMBUApp& goApp, std::vector<int> oppgjoerids)
+{
+    SendDialog(goApp, std::move(oppgjoerids)).run();
+}
+
+} // namespace tambu

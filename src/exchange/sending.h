@@ -1,0 +1,19 @@
+#pragma once
+
+#include "control/send_file.h"
+#include "exchange/invoice_number.h"
+
+namespace tambu {
+
+/// The certificate id that the user gave last time; empty when there is none.
+QString storedCertificateId(TAMBUApp& goApp);
+
+/// What is missing, or an empty text.
+QString credentialsError(const EdiCredentials& credentials);
+
+/// Remembers the certificate id, and hands to the EDI program each settlement that may be sent, until the user
+/// presses Esc. Returns the number handed over.
+int sendSettlements(TAMBUApp& goApp, const std::vector<int>& oppgjoerids, const EdiCredentials& credentials,
+                    const AskInvoiceNumber& askInvoiceNumber);
+
+} // namespace tambu
