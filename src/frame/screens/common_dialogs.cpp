@@ -80,9 +80,10 @@ bool showMessageBox(const MessageBox& box)
     window.setWindowTitle(box.title);
     window.setTextFormat(Qt::PlainText);
     window.setText(splitLines(box.text).join(u'\n'));
-    // A short text would otherwise leave no room for the title.
-    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label"))
-        text->setMinimumWidth(window.fontMetrics().averageCharWidth() * 30);
+    // A short text would otherwise leave no room for the title. A long one would be cut to this width.
+    const int leastWidth = window.fontMetrics().averageCharWidth() * 30;
+    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label"); text && text->sizeHint().width() < leastWidth)
+        text->setMinimumWidth(leastWidth);
     window.setIcon(box.questionIcon ? QMessageBox::Question : QMessageBox::NoIcon);
 
     const auto addButton = [&](QMessageBox::StandardButton which, const QString& caption) {

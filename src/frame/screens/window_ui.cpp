@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWindow>
 
 #include <utility>
@@ -15,7 +16,18 @@ namespace tambu {
 namespace {
 
 constexpr std::chrono::milliseconds repaintInterval(50);
+constexpr std::chrono::milliseconds longestWaitForDisplay(200);
 constexpr int detailWidth = 43;
+
+bool isAboutToOpen(const ActivityWindow* window)
+{
+    return !window->lines.isEmpty() && !window->isVisible();
+}
+
+bool isDrawnOrHidden(const ActivityWindow* window)
+{
+    return !window->isVisible() || window->windowHandle()->isExposed();
+}
 
 } // namespace
 
@@ -200,6 +212,8 @@ void WindowUi::keepAlive()
 
 void WindowUi::repaintAndReadKeys()
 {
+    const std::array windows = {&m_status, &m_progress, &m_wait};
+    const bool opens = std::ranges::any_of(windows, isAboutToOpen);
     const int line = m_mainWindow.fontMetrics().height();
     m_status.present(topWindow(), 0);
     m_progress.present(topWindow(), 0);
@@ -207,6 +221,12 @@ void WindowUi::repaintAndReadKeys()
 
     QApplication::instance()->installEventFilter(this);
     QApplication::processEvents();
+    // A window that has just opened stays blank through the next long step, unless the display gets time to show it.
+    const QDeadlineTimer patience(longestWaitForDisplay);
+    while (opens && !std::ranges::all_of(windows, isDrawnOrHidden) && !patience.hasExpired()) {
+        QThread::msleep(2);
+        QApplication::processEvents();
+    }
     QApplication::instance()->removeEventFilter(this);
     m_nextRepaint.setRemainingTime(repaintInterval);
 }
