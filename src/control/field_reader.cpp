@@ -26,11 +26,13 @@ void ErrorText::add(std::int64_t lineNumber, const QString& message)
 
 FieldReader::FieldReader(QByteArrayView line, std::int64_t lineNumber, ErrorText& errors, bool checkCharacters)
     : m_bytes(line)
-    , m_line(fromCodePage(line))
     , m_lineNumber(lineNumber)
     , m_errors(errors)
-    , m_hasBadCharacter(checkCharacters && hasBadCharacter(line))
 {
+    // Without such characters the code page is Latin-1, which is much quicker to convert.
+    const bool isPlain = !hasBadCharacter(line);
+    m_line = isPlain ? QString::fromLatin1(line) : fromCodePage(line);
+    m_hasBadCharacter = checkCharacters && !isPlain;
 }
 
 QString FieldReader::recordType()

@@ -51,7 +51,7 @@ private:
     qsizetype m_taken = 0;
     std::int64_t m_lineNumber;
     ErrorText& m_errors;
-    bool m_hasBadCharacter;
+    bool m_hasBadCharacter = false;
 };
 
 } // namespace tambu

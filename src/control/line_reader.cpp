@@ -6,6 +6,15 @@
 #include <utility>
 
 namespace tambu {
+namespace {
+
+QByteArrayView before(char byte, QByteArrayView bytes)
+{
+    const qsizetype at = bytes.indexOf(byte);
+    return at < 0 ? bytes : bytes.first(at);
+}
+
+} // namespace
 
 LineReader::LineReader(QIODevice& file, std::function<void()> onBlock)
     : m_file(&file)
@@ -22,11 +31,9 @@ std::optional<LineReader::Line> LineReader::next()
     if (rest.isEmpty())
         return std::nullopt;
 
-    const auto endsLine = [](char byte) { return byte == '\r' || byte == '\n'; };
-    const QByteArrayView bytes(rest.begin(),
-                               std::find_if(rest.begin(), rest.begin() + std::min(rest.size(), maxLength), endsLine));
+    const QByteArrayView bytes = before('\r', before('\n', rest.first(std::min(rest.size(), maxLength))));
     rest = rest.sliced(bytes.size());
-    const bool ended = !rest.isEmpty() && endsLine(rest.front());
+    const bool ended = rest.startsWith('\r') || rest.startsWith('\n');
     m_taken += bytes.size();
     if (ended)
         m_taken += rest.startsWith(lineEnd) ? lineEnd.size() : 1;

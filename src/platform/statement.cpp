@@ -29,7 +29,8 @@ int readDigits(std::string_view digits)
 
 std::string_view textOf(const SQLite::Column& column)
 {
-    const char* const text = column.getText();
+    // Asked for as a text, the value would first be copied to get a terminating zero.
+    const auto* const text = static_cast<const char*>(column.getBlob());
     return {text, static_cast<std::size_t>(column.getBytes())};
 }
 
