@@ -64,11 +64,14 @@ const MenuItem controlReport = popup("&Oppgjørsrapport",
                                          {"For flere oppgjør", tamb4121},
                                      });
 
-const MenuItem automaticRun = {"&Automatisk innlesing og kontroll", nullptr, readOnly};
+const MenuItem automaticRun = {"&Automatisk innlesing og kontroll",
+                               [](TAMBUApp& goApp) { tamb4200(goApp, runHooks(goApp)); }, readOnly};
 
-const MenuItem unreadFiles = {"Vis &liste over uinnleste oppgjør", nullptr};
+const MenuItem unreadFiles = {"Vis &liste over uinnleste oppgjør",
+                              [](TAMBUApp& goApp) { visliste(goApp, runHooks(goApp)); }};
 
-const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett", nullptr, readOnly};
+const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett",
+                              [](TAMBUApp& goApp) { runFromDiskette(goApp, runHooks(goApp)); }, readOnly};
 
 const MenuItem control = {"&Kontroller valgte oppgjør", controlCurrentSettlement, noCurrentOrReadOnly};
 

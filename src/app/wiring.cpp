@@ -4,9 +4,11 @@
 #include "admin/screens/workshop_register.h"
 #include "control/prints.h"
 #include "control/settlement_control.h"
+#include "exchange/office_receipt.h"
 #include "exchange/receipt_reader.h"
 #include "exchange/receipt_upload.h"
 #include "exchange/screens/approval_screen.h"
+#include "exchange/screens/file_choice.h"
 #include "frame/office_info.h"
 #include "platform/files.h"
 
@@ -19,6 +21,16 @@ ControlHooks controlHooks(TAMBUApp& goApp)
 }
 
 } // namespace
+
+RunHooks runHooks(TAMBUApp& goApp)
+{
+    return {
+        .control = controlHooks(goApp),
+        .respons = respons,
+        .ftpsend = [](TAMBUApp& app) { ftpsend(app); },
+        .tamb4220 = tamb4220,
+    };
+}
 
 void runStepsBeforeMenu(TAMBUApp& goApp)
 {

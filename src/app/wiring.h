@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/automatic_run.h"
 #include "frame/app.h"
 
 // Where the folders meet: the steps of the start, the menus' own procedures, and the callbacks through which an
@@ -12,6 +13,8 @@ void runStepsBeforeMenu(TAMBUApp& goApp);
 
 /// What it does once the menu is there.
 void runStepsAfterMenu(TAMBUApp& goApp);
+
+RunHooks runHooks(TAMBUApp& goApp);
 
 void controlCurrentSettlement(TAMBUApp& goApp);
 void approveCurrentSettlement(TAMBUApp& goApp);
