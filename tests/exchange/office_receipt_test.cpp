@@ -1,5 +1,6 @@
 #include "exchange/office_receipt.h"
 
+#include "exchange/receipt_reader.h"
 #include "platform/text.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"
@@ -55,6 +56,25 @@ TEST_F(OfficeReceipt, IsExactToTheByteAndLogged)
     EXPECT_EQ(
         row,
         (Logg{testDay, "10:30:00", "TST1234", "Kvitt.melding", row.kommentar, 0, "999999999", "7", 0, "20250201A"}));
+}
+
+TEST_F(OfficeReceipt, IsUnderstoodByTheWorkshop)
+{
+    office.db().execute("UPDATE oppsett SET tknavn = 'Sør-Vest'");
+    settlement.oppgjoernr = "20250201";
+    settlement.sendtstatus = "XXXX";
+    const Installation atWorkshop;
+    Workstation workshop(atWorkshop, Edition::Workshop);
+    const int id = addSettlement(workshop.goApp, settlement);
+
+    const auto stateAfter = [&](int errorNumber) {
+        write(errorNumber);
+        atWorkshop.write("utok/kvittering.ok4", installation.read("utok/" + installation.files("utok").last()));
+        lesmeld(workshop.goApp);
+        return findOppgjoer(workshop.db(), id).value().sendtstatus;
+    };
+    EXPECT_EQ(stateAfter(71), "XXXX-");
+    EXPECT_EQ(stateAfter(0), "XXXXX");
 }
 
 TEST_F(OfficeReceipt, NumbersWrapAndSkipFilesThatAreThere)
