@@ -148,6 +148,29 @@ TEST_F(Chooser, ApprovalGetsAllTheMarkedSettlementsLockedOrNone)
     EXPECT_TRUE(isFree(ids[0]));
 }
 
+TEST_F(Chooser, ItsButtonsActOnTheMarkedRowsAndListAgain)
+{
+    add("20100101");
+    add("20100201");
+    db.execute("UPDATE oppgjoer SET kontrollert = 1, senddato = NULL");
+    const auto close = [](const Screen&) {};
+    const auto approve = [&](const Screen& screen) {
+        screen.clickCell(0, "Markert");
+        operate([&] { screen.click("Godkjenn"); }, {{"TAMB4310", close}});
+    };
+    open(approve, &office);
+    open([&](const Screen& screen) {
+        screen.clickCell(0, "Markert");
+        operate([&] { screen.click("Send"); }, {{"TAMB4600", close}});
+        EXPECT_THAT(screen.column("Markert"), ElementsAre("", ""));
+
+        ui.answers = {true};
+        screen.clickCell(1, "Markert");
+        screen.click("Slett");
+        EXPECT_THAT(screen.column(numbers), ElementsAre("20100101"));
+    });
+}
+
 TEST_F(Chooser, PrintsEveryListedRowWithTheOfficesApprovalState)
 {
     Oppgjoer approved = validSettlement();

@@ -5,6 +5,7 @@
 #include "admin/screens/edi_message.h"
 #include "admin/settlement_actions.h"
 #include "exchange/screens/approval_screen.h"
+#include "exchange/screens/send_dialog.h"
 #include "frame/screens/blmgrid.h"
 #include "frame/screens/buttons.h"
 #include "frame/screens/controls.h"
@@ -111,8 +112,9 @@ private:
     {
         auto* remove = new blmcommandbutton("Slett", [this] { withMarked(&SettlementChooser::deleteMarked); });
         remove->setEnabled(!goApp.BareLese);
-        auto* handOn = new blmcommandbutton("Godkjenn", [this] { withMarked(&SettlementChooser::approve); });
-        handOn->setHidden(goApp.isWorkshop());
+        auto* handOn = goApp.isWorkshop()
+            ? new blmcommandbutton("Send", [this] { withMarked(&SettlementChooser::send); })
+            : new blmcommandbutton("Godkjenn", [this] { withMarked(&SettlementChooser::approve); });
         auto* print = new blmcommandbutton("Skriv listet utvalg", [this] {
             goApp.ui().print(tamr4000(goApp.gcVariant, m_grid->shown(), m_filter.includesInvalid));
         });
@@ -178,6 +180,12 @@ private:
     {
         if (deleteSettlements(goApp, oppgjoerids))
             sokdata();
+    }
+
+    void send(const std::vector<int>& oppgjoerids)
+    {
+        tamb4600(goApp, oppgjoerids);
+        sokdata();
     }
 
     void approve(const std::vector<int>& oppgjoerids)
