@@ -81,10 +81,7 @@ bool release(Store& db, const SendPaths& paths, const std::function<void()>& rec
 {
     struct NotRenamed {};
     bool renamed = false;
-    auto withdraw = qScopeGuard([&] {
-        if (renamed)
-            removeFile(paths.finished);
-    });
+    auto withdraw = qScopeGuard([&] { removeFile(renamed ? paths.finished : paths.unfinished); });
     try {
         db.transaction([&] {
             recordHandOver();
@@ -93,10 +90,10 @@ bool release(Store& db, const SendPaths& paths, const std::function<void()>& rec
                 throw NotRenamed();
         });
     } catch (const NotRenamed&) {
-        return false;
+        // The unfinished file stays, and the user is told where.
     }
     withdraw.dismiss();
-    return true;
+    return renamed;
 }
 
 bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,

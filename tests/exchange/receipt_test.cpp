@@ -1,0 +1,176 @@
+#include "exchange/receipt.h"
+#include "exchange/receipt_reader.h"
+#include "support/fixtures.h"
+#include "support/workstation.h"
+
+#include <QDir>
+
+namespace tambu::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+struct ReceiptCase {
+    const char* name;
+    QByteArray bytes;
+    std::optional<Receipt> expected = {};
+};
+
+Receipt accepted(int stage)
+{
+    return {"999999999", "00001", "20250201", stage};
+}
+
+Receipt rejected(int stage, const QString& text)
+{
+    return {"999999999", "00001", "20250201", stage, true, text};
+}
+
+QByteArray oldStatus(const QByteArray& start, const QByteArray& status)
+{
+    return start + "_999999999_00001_20250201_20250314-10:30:00_" + status + "\r\n";
+}
+
+TEST(Receipt, ReadsTheTextLayouts)
+{
+    const QByteArray newStatus = "OK3_TAMBU_999999999_00001_20250201_20250314-10:30:00_-71";
+    const QByteArray office = "_2340_" + QByteArray("Vest").leftJustified(30) + "_00000000\r\n";
+    const QByteArray id = "ID_TAMBU_999999999_00001_20250201_     1_    1000.00_20250314_\r\n";
+    const ReceiptCase cases[] = {
+        {"old layout", oldStatus("ok2", " 0") + "not kept", accepted(2)},
+        {"blank status", oldStatus("OK1", "  "), accepted(1)},
+        {"rejection", oldStatus("OK4", "-1") + "f\xf8rste\r\nandre", rejected(4, "første\nandre\n")},
+        {"garbled status", oldStatus("OK1", "-x")},
+        {"stage 0", oldStatus("OK0", " 0")},
+        {"stage 5", oldStatus("OK5", " 0")},
+        {"new layout", newStatus + "_    1_    1000.00_20250314" + office, rejected(3, "")},
+        {"new layout cut short", newStatus},
+        {"office accepts", id + "TK" + office + "ST_  0_20250314\r\n", accepted(4)},
+        {"office without status", id, accepted(4)},
+        {"office rejects", id + "other\r\nST_-71_20250314\r\nhvorfor\r\n", rejected(4, "hvorfor\n")},
+        {"office line cut short", id + "TK_2340\r\nST_  0_20250314\r\n"},
+        {"office status garbled", id + "TK" + office + "ST_NEI_20250314\r\n"},
+        {"empty", ""},
+    };
+    for (const ReceiptCase& test : cases)
+        EXPECT_EQ(parseTextReceipt(test.bytes), test.expected) << test.name;
+}
+
+QByteArray replyBlock(const QByteArray& replies)
+{
+    return "<?xml version=\"1.0\"?>\n<ApplikasjonsSvarBlokk messageId=\"999999999/00001/ 20250201 /1\">" + replies
+        + "</ApplikasjonsSvarBlokk>";
+}
+
+QByteArray reply(int number, int type, const QByteArray& text)
+{
+    return "<SystemSvar meldingsTekst=\"" + text + "\"\r\n\tmeldingsNr = \"" + QByteArray::number(number)
+        + "\" meldingsType=\"" + QByteArray::number(type) + "\"/>";
+}
+
+QByteArray appRec(const QByteArray& department, const QByteArray& rest,
+                  const QByteArray& id = "999999999/00001/20250201/")
+{
+    return "<AppRec xmlns=\"urn:test\">\n<Id>1</Id><Dept><Type/>" + department + "</Dept>\n" + rest + "<Id>" + id
+        + "</Id></AppRec>";
+}
+
+TEST(Receipt, ReadsBothXmlFormats)
+{
+    const QByteArray longText(3000, 'x');
+    const QByteArray ok = R"(<Status V="1" DN="OK"/>)";
+    const ReceiptCase cases[] = {
+        {"reception", replyBlock(reply(20, 2, "mottatt")), accepted(3)},
+        {"rejection stays", replyBlock(reply(70, 1, "feil") + reply(90, 2, "antall:1")), rejected(4, "\nfeil")},
+        {"> in a value", replyBlock(reply(5, 1, "sum > 0")), rejected(3, "\nsum > 0")},
+        {"long line", replyBlock(reply(5, 1, longText)), rejected(3, '\n' + longText)},
+        {"UTF-8", replyBlock(reply(5, 1, "beløp")), rejected(3, "\nbeløp")},
+        {"code page", replyBlock(reply(5, 1, "bel\xf8p")), rejected(3, "\nbeløp")},
+        {"stray marks", replyBlock("<!-- a=\" --> 1 < 2 " + reply(5, 1, "feil")), rejected(3, "\nfeil")},
+        {"Id outside an AppRec", replyBlock("<Id>1/2/3/</Id>" + reply(99, 2, "")), accepted(4)},
+        {"cut off in a tag", replyBlock(reply(5, 2, "")) + "<SystemSvar meldingsType=\"1"},
+        {"no reply", replyBlock("")},
+        {"name first", appRec("<Name> Elektronisk mottak </Name><Id>2340</Id>", ok), accepted(3)},
+        {"number first", appRec("<Id>2340</Id><Name>Elektronisk mottak</Name>", ok), accepted(4)},
+        {"unknown sender", appRec("<Id>1200</Id>", ok)},
+        {"errors", appRec("<Id>2340</Id>", R"(<Status V="2" DN="Avvist"/><Error DN="en"/><Error DN="to"/>)"),
+         rejected(4, "\nAvvist\nen\nto")},
+        {"status 0", appRec("<Id>2340</Id>", R"(<Status V="0"/>)")},
+        {"two slashes", appRec("<Id>2340</Id>", ok, "999999999/00001/20250201")},
+        {"text over two lines", appRec("<Id>2340\n</Id>", ok)},
+    };
+    for (const ReceiptCase& test : cases)
+        EXPECT_EQ(parseXmlReceipt(test.bytes), test.expected) << test.name;
+}
+
+struct ReceiptReader : testing::Test {
+    int add(const QString& number, QDate sendtok)
+    {
+        Oppgjoer settlement = validSettlement();
+        settlement.oppgjoernr = number;
+        settlement.sendtok = sendtok;
+        settlement.sendtstatus = "X";
+        return addSettlement(user.goApp, settlement);
+    }
+    void leave(const QString& name, const QByteArray& bytes) const { installation.write("svar/" + name, bytes); }
+    Oppgjoer row(int id) const { return findOppgjoer(user.db(), id).value(); }
+
+    void SetUp() override
+    {
+        user.goApp.DirUtOk = installation.path("svar");
+        QDir(installation.path()).mkdir("svar");
+    }
+
+    Installation installation;
+    Workstation user{installation, Edition::Workshop};
+};
+
+TEST_F(ReceiptReader, MarksTheSettlementSentLastAndKeepsTheNewestRejectionFirst)
+{
+    const int tied = add("20250201", testDay);
+    const int last = add("20250201A", testDay);
+    add("20250201B", testDay.addDays(-1));
+    add("20250201C", {});
+    leave("a.OK1", oldStatus("OK2", "-1") + "eldst");
+    leave("b.ok2", oldStatus("OK4", " 0"));
+    leave("a.xml", replyBlock(reply(5, 1, "nyest")));
+    lesmeld(user.goApp);
+    EXPECT_EQ(row(last).sendtstatus, "X --X");
+    EXPECT_EQ(row(last).edimelding, "\nnyest\n\neldst\n");
+    EXPECT_EQ(row(tied).sendtstatus, "X");
+    EXPECT_THAT(installation.files("svar"), IsEmpty());
+}
+
+TEST_F(ReceiptReader, LeavesAReceiptUntilItsSettlementIsThereAndFree)
+{
+    leave("a.ok1", oldStatus("OK1", " 0"));
+    lesmeld(user.goApp);
+    const int id = add("20250201", testDay);
+    {
+        const Workstation other(installation, Edition::Workshop);
+        const RecordLock lock = other.goApp.locks().lockSettlement(id);
+        lesmeld(user.goApp);
+    }
+    EXPECT_THAT(installation.files("svar"), ElementsAre("a.ok1"));
+    lesmeld(user.goApp);
+    EXPECT_EQ(row(id).sendtstatus, "XX");
+}
+
+TEST_F(ReceiptReader, PassesOverHostileFilesInSilence)
+{
+    const int id = add("20250201", testDay);
+    leave("binary.ok1", QByteArray("\0\xff_\x81", 4).repeated(1000));
+    leave("empty.xml", "");
+    leave("open.xml", QByteArray("<a ").repeated(100'000));
+    leave("unclosed.xml", "<AppRec>" + QByteArray("<Id>").repeated(100'000));
+    leave("vast.ok1", oldStatus("OK1", " 0"));
+    ASSERT_TRUE(QFile::resize(installation.path("svar/vast.ok1"), 100 << 20));
+    lesmeld(user.goApp);
+    EXPECT_EQ(installation.files("svar").size(), 5);
+    EXPECT_EQ(row(id).sendtstatus, "X");
+    EXPECT_THAT(user.ui.shown, IsEmpty());
+}
+
+} // namespace
+} // namespace tambu::test
