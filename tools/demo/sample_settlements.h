@@ -1,0 +1,16 @@
+#pragma once
+
+#include "control/settlement_file.h"
+#include "frame/rows.h"
+
+namespace tambu {
+
+/// The one department that the samples come from.
+extern const Avdeling sampleDepartment;
+extern const Leverandoer sampleWorkshop;
+
+/// Three settlements for the month before `today`: a clean one, one with rejections and remarks, and one with
+/// patients of part 2 and an activity aid. Their numbers and invoice ids are new to the database.
+std::vector<SettlementFile> sampleSettlements(Store& db, QDate today);
+
+} // namespace tambu
