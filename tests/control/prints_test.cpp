@@ -126,6 +126,19 @@ TEST_F(Prints, TheCombinedInvoiceShowsWhatIsToBePaid)
         EXPECT_THAT(textOf(desk.ui.printed[0]), HasText(line));
 }
 
+TEST_F(Prints, TheBookingsAddUpWhenTheFileLackedACode)
+{
+    Oppgjoer settlement = settlementOfBothParts();
+    settlement.faktura[0] = 8000_kr;
+    settlement.faktdel2 = {};
+    settlement.faktdel2[*indexOfCode(bookingCodes, u"AS")] = 2000_kr;
+    Desk desk(installation, Edition::HeadOffice, settlement);
+    tamb4400(desk.goApp, Output::Printer);
+
+    EXPECT_THAT(textOf(desk.ui.printed.at(0)), AllOf(HasText("(AS) | 0,00 | 2.000,00 | 2.000,00"),
+                                                     HasText("Ikke fordelt på konto | 1.000,00 | 0,00 | 1.000,00")));
+}
+
 TEST_F(Prints, TheWorkshopsCombinedInvoiceHasIrelandInPartOneAndNoApproval)
 {
     Oppgjoer settlement = settlementOfBothParts();

@@ -109,21 +109,34 @@ Report::Table countryTable(const blmapp& goApp, const Oppgjoer& settlement)
     return table;
 }
 
-Report::Table bookingTable(const QString& heading, const PerBookingCode<Amount>& whole,
-                           const PerBookingCode<Amount>& partTwo)
+struct BookedSums {
+    PerBookingCode<Amount> whole;
+    PerBookingCode<Amount> partTwo;
+    Amount sumdel1;
+    Amount sumdel2;
+};
+
+/// An office has the whole sums from the settlement file, which carries only four of the six codes. What the codes
+/// leave unexplained gets a row of its own, so that the table always adds up to what is paid.
+Report::Table bookingTable(const QString& heading, const BookedSums& sums)
 {
     Report::Table table{{}, {{heading}, {"Del 1", true}, {"Del 2", true}, {"Totalt", true}}, {}};
-    Amount wholeSum;
-    Amount partTwoSum;
+    Amount restOfOne = sums.sumdel1;
+    Amount restOfTwo = sums.sumdel2;
+    const auto add = [&](const QString& name, Amount one, Amount two) {
+        if (!one.isZero() || !two.isZero())
+            table.rows.push_back(amountRow({name}, {one, two, one + two}));
+        restOfOne -= one;
+        restOfTwo -= two;
+    };
     for (std::size_t i = 0; i < bookingCodes.size(); ++i) {
-        if (whole[i].isZero() && partTwo[i].isZero())
-            continue;
-        const QString name = QString("Konto %1 (%2)").arg(bookingCodes[i].account).arg(bookingCodes[i].codeText());
-        table.rows.push_back(amountRow({name}, {whole[i] - partTwo[i], partTwo[i], whole[i]}));
-        wholeSum += whole[i];
-        partTwoSum += partTwo[i];
+        // The two codes that the file lacks are those without a share for activity aids.
+        const bool wholeIsUnknown = sums.whole[i].isZero() && !bookingCodes[i].hasActivityAidShare;
+        add(QString("Konto %1 (%2)").arg(bookingCodes[i].account).arg(bookingCodes[i].codeText()),
+            wholeIsUnknown ? Amount() : sums.whole[i] - sums.partTwo[i], sums.partTwo[i]);
     }
-    table.rows.push_back(amountRow({"Sum"}, {wholeSum - partTwoSum, partTwoSum, wholeSum}, true));
+    add("Ikke fordelt på konto", restOfOne, restOfTwo);
+    table.rows.push_back(amountRow({"Sum"}, {sums.sumdel1, sums.sumdel2, sums.sumdel1 + sums.sumdel2}, true));
     return table;
 }
 
@@ -152,8 +165,8 @@ Report tamr4400(const blmapp& goApp, const CombinedInvoice& invoice)
         .title = (settlement.kreditnota ? "Samleregning (kreditnota)" : "Samleregning") + warningOf(settlement),
         .subtitle = settlementSubtitle(goApp),
         .blocks = {partyFields(invoice), countFields(settlement), partTable(settlement),
-                   countryTable(goApp, settlement), bookingTable("Bokføring", settlement.faktura, settlement.faktdel2),
-                   bookingTable("Bokføring, herav aktivitetshjelpemidler", settlement.fakturaa, settlement.faktdel2a)}};
+                   countryTable(goApp, settlement), bookingTable("Bokføring", {settlement.faktura, settlement.faktdel2, settlement.sumdel1, settlement.sumdel2}),
+bookingTable("Herav aktivitetshjelpemidler", {settlement.fakturaa, settlement.faktdel2a, settlement.sumdel1a, settlement.sumdel2a})}};
 }
 
 Report tamr4401(const blmapp& goApp, const CombinedInvoice& invoice)
