@@ -135,8 +135,9 @@ TEST_F(Prints, TheBookingsAddUpWhenTheFileLackedACode)
     Desk desk(installation, Edition::HeadOffice, settlement);
     tamb4400(desk.goApp, Output::Printer);
 
-    EXPECT_THAT(textOf(desk.ui.printed.at(0)), AllOf(HasText("(AS) | 0,00 | 2.000,00 | 2.000,00"),
-                                                     HasText("Ikke fordelt på konto | 1.000,00 | 0,00 | 1.000,00")));
+    EXPECT_THAT(textOf(desk.ui.printed.at(0)),
+                AllOf(HasText("(AS) | 0,00 | 2.000,00 | 2.000,00"),
+                      HasText("Ikke fordelt på konto | 1.000,00 | 0,00 | 1.000,00")));
 }
 
 TEST_F(Prints, TheWorkshopsCombinedInvoiceHasIrelandInPartOneAndNoApproval)

@@ -71,9 +71,11 @@ void prepare(const QString& base)
     TAMBUApp& goApp = station.goApp;
     setUpOffice(goApp);
 
+    // Installations side by side get different numbers, so that a file sent from one is no duplicate in another.
+    const int firstSerial = qChecksum(QFileInfo(base).fileName().toUtf8()) % 90 * 100;
     // The names are the same each time, so files that were never read are replaced rather than read twice.
     int count = 0;
-    for (const SettlementFile& file : sampleSettlements(goApp.db(), goApp.today())) {
+    for (const SettlementFile& file : sampleSettlements(goApp.db(), goApp.today(), firstSerial)) {
         const QString path = joinPath(goApp.DirInn, QString("DEMO%1.TXT").arg(++count));
         require(saveFile(path, settlementFileBytes(file).value()), "Kan ikke skrive til filen " + path);
     }
@@ -84,7 +86,7 @@ void prepare(const QString& base)
 void run(const QString& base, Edition edition)
 {
     Workstation station(base, edition);
-    tamb4200(station.goApp, {});
+    tamb4200(station.goApp, runHooks(station.goApp));
     station.goApp.Avslutt();
 
     if (!station.ui.prints().isEmpty())

@@ -55,7 +55,8 @@ std::vector<std::vector<Sample>> samples()
 /// A man's number with right check digits. With 40 added to the month it is a help number, and no real person's.
 QString identityNumber(int serial)
 {
-    const QString birth = zeroFilled(1 + serial % 28, 2) + zeroFilled(41 + serial % 12, 2) + zeroFilled(50 + serial % 40, 2);
+    const QString birth =
+        zeroFilled(1 + serial % 28, 2) + zeroFilled(41 + serial % 12, 2) + zeroFilled(50 + serial % 40, 2);
     for (int individual = 101;; individual += 2) {
         for (int check = 0; check < 100; ++check) {
             if (QString number = birth + QString::number(individual) + zeroFilled(check, 2); sjekkfnr(number))
@@ -141,15 +142,16 @@ void addInvoice(SettlementFile& file, Store& db, Regning regning, const std::vec
 
 } // namespace
 
-std::vector<SettlementFile> sampleSettlements(Store& db, QDate today)
+std::vector<SettlementFile> sampleSettlements(Store& db, QDate today, int firstSerial)
 {
     const QDate month = firstOfMonth(today).addMonths(-1);
     // The counter grows with every settlement read, and not even a deletion sets it back.
-    int serial = readOppsett(db).oppgjoerid;
+    int serial = firstSerial + readOppsett(db).oppgjoerid;
 
     std::vector<SettlementFile> files;
     for (const std::vector<Sample>& deliveries : samples()) {
-        SettlementFile& file = files.emplace_back(SettlementFile{{}, sampleWorkshop.navn, sampleDepartment.avdelingsnavn, {}});
+        SettlementFile& file =
+            files.emplace_back(SettlementFile{{}, sampleWorkshop.navn, sampleDepartment.avdelingsnavn, {}});
         Oppgjoer& settlement = file.oppgjoer;
         settlement.oppgjoernr = periodOf(month) + zeroFilled(1 + serial % 99, 2);
         settlement.orgnummer = sampleDepartment.orgnummer;

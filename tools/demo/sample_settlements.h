@@ -10,7 +10,8 @@ extern const Avdeling sampleDepartment;
 extern const Leverandoer sampleWorkshop;
 
 /// Three settlements for the month before `today`: a clean one, one with rejections and remarks, and one with
-/// patients of part 2 and an activity aid. Their numbers and invoice ids are new to the database.
-std::vector<SettlementFile> sampleSettlements(Store& db, QDate today);
+/// patients of part 2 and an activity aid. Their numbers and invoice ids are new to the database, and are counted
+/// from `firstSerial`.
+std::vector<SettlementFile> sampleSettlements(Store& db, QDate today, int firstSerial);
 
 } // namespace tambu

@@ -160,13 +160,15 @@ Report::Table approvalTable(const blmapp& goApp, const Oppgjoer& settlement)
 Report tamr4400(const blmapp& goApp, const CombinedInvoice& invoice)
 {
     const Oppgjoer& settlement = invoice.oppgjoer;
-    return {
-        .layout = "tamr4400",
-        .title = (settlement.kreditnota ? "Samleregning (kreditnota)" : "Samleregning") + warningOf(settlement),
-        .subtitle = settlementSubtitle(goApp),
-        .blocks = {partyFields(invoice), countFields(settlement), partTable(settlement),
-                   countryTable(goApp, settlement), bookingTable("Bokføring", {settlement.faktura, settlement.faktdel2, settlement.sumdel1, settlement.sumdel2}),
-bookingTable("Herav aktivitetshjelpemidler", {settlement.fakturaa, settlement.faktdel2a, settlement.sumdel1a, settlement.sumdel2a})}};
+    return {.layout = "tamr4400",
+            .title = (settlement.kreditnota ? "Samleregning (kreditnota)" : "Samleregning") + warningOf(settlement),
+            .subtitle = settlementSubtitle(goApp),
+            .blocks = {
+                partyFields(invoice), countFields(settlement), partTable(settlement), countryTable(goApp, settlement),
+                bookingTable("Bokføring",
+                             {settlement.faktura, settlement.faktdel2, settlement.sumdel1, settlement.sumdel2}),
+                bookingTable("Herav aktivitetshjelpemidler",
+                             {settlement.fakturaa, settlement.faktdel2a, settlement.sumdel1a, settlement.sumdel2a})}};
 }
 
 Report tamr4401(const blmapp& goApp, const CombinedInvoice& invoice)
