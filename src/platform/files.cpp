@@ -92,7 +92,8 @@ bool isOnDiskette(QStringView path)
 
 QString resolvePath(const QString& path)
 {
-    if (path.isEmpty())
+    // The system would read a name only as far as a zero byte, and so find another file.
+    if (path.isEmpty() || path.contains(QChar::Null))
         return nowhere;
     QString native = nativePath(path);
     if (hasDrive(native))

@@ -22,6 +22,7 @@ TEST(Files, PathsIgnoreCaseTakeBothSeparatorsAndKnowDrives)
     EXPECT_FALSE(isDirectory("Q:"));
     EXPECT_FALSE(saveFile("Q:\\fil.txt", "x"));
     EXPECT_TRUE(listFiles("").empty()) << "an empty path is not the current directory";
+    EXPECT_FALSE(resolvePath(root.path() + QChar::Null + "x").startsWith(root.path()));
 }
 
 TEST(Files, AListingHoldsOrdinaryFilesWhoseNamesLeadNowhereElse)

@@ -64,7 +64,7 @@ void readAndControl(unsigned choices, QByteArrayView input)
     startFromOneSentSettlement(user.goApp);
 
     installation.write("inn/fil.txt", (choices & 0x20U) != 0 ? input.toByteArray() : laidOverValidFile(input));
-    tamb4200(user.goApp, {});
+    tamb4200(user.goApp, {.respons = [](TAMBUApp&, const Oppgjoer&, int) {}, .ftpsend = [](TAMBUApp&) {}});
     if (!user.ui.errors.isEmpty())
         std::abort();
     QFile::remove(installation.path("innbu/fil.txt"));
