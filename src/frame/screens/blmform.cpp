@@ -52,6 +52,9 @@ bool blmform::run()
         throw std::logic_error("A screen was opened inside a transaction");
     const QScopedValueRollback<QString> onTop(goApp.activeScreen, objectName());
     const int outcome = exec();
+    // When a message and its screen close together, the window manager may leave the keyboard with no window.
+    if (QWidget* below = parentWidget())
+        below->activateWindow();
     if (goApp.glAvbrytSystem)
         throw ProgramAborted();
     return outcome == Accepted;
