@@ -51,45 +51,33 @@ MenuItem popup(const QString& caption, Items items)
 const MenuItem separator;
 
 const MenuItem invoiceList = {"&Vis regning", tamb3000, noCurrent};
-
 const MenuItem invoicePrint = {"&Utskrift", [](TAMBUApp& goApp) { tamb3100(goApp); }, noCurrent};
-
 const MenuItem invoiceSearch = {"&Søk", [](TAMBUApp& goApp) { tamb3200(goApp); }};
 
 const MenuItem chooser = {"&Velg oppgjør", tamb4000};
-
 const MenuItem controlReport = popup("&Oppgjørsrapport",
                                      {
                                          {"For valgte oppgjør", showControlReport, noCurrent},
                                          {"For flere oppgjør", tamb4121},
                                      });
-
 const MenuItem automaticRun = {"&Automatisk innlesing og kontroll",
                                [](TAMBUApp& goApp) { tamb4200(goApp, runHooks(goApp)); }, readOnly};
-
 const MenuItem unreadFiles = {"Vis &liste over uinnleste oppgjør",
                               [](TAMBUApp& goApp) { visliste(goApp, runHooks(goApp)); }};
-
 const MenuItem disketteRun = {"Automatisk innlesing og kontroll fra diskett",
                               [](TAMBUApp& goApp) { runFromDiskette(goApp, runHooks(goApp)); }, readOnly};
-
 const MenuItem control = {"&Kontroller valgte oppgjør", controlCurrentSettlement, noCurrentOrReadOnly};
-
 const MenuItem approval = {"&Godkjenn valgte oppgjør", approveCurrentSettlement, noCurrent};
-
 const MenuItem combinedInvoice = {"&Skriv samleregning", [](TAMBUApp& goApp) { tamb4400(goApp); }, noCurrent};
-
 const MenuItem detailList = {"Skriv &detaljliste", tamb4510, noCurrent};
-
 const MenuItem sending = {"Sende valgte oppgjør til &HUX",
                           [](TAMBUApp& goApp) { tamb4600(goApp, {goApp.CurrOppgjoerId}); }, noCurrent};
+const MenuItem massDeletion = {"Masseslett", tamb4900, readOnly};
 
 MenuItem moving(const QString& caption)
 {
     return {caption, tamb4700, noCurrent};
 }
-
-const MenuItem massDeletion = {"Masseslett", tamb4900, readOnly};
 
 const MenuItem workshops = popup("Ortopedisk &verksted", {{"Ortopedisk verksted-informasjon", tamb5000}});
 
@@ -100,24 +88,15 @@ MenuItem tables(const QString& offices)
 }
 
 const MenuItem generalSettings = {"&Faste data", tamb8000};
-
 const MenuItem printSettings = {"&Automatisk utskrift/kontroll", tamb8100};
-
 const MenuItem invoiceNumberSettings = {"&Påføring av fakturanummer", tamb8200};
-
 const MenuItem overview = {"&List mottatte oppgjør", tamb4330};
-
 const MenuItem overrideCode = {"Dagens nødkode", tamb8600};
-
 const MenuItem backup = {"&Sikkerhetskopi", nullptr, always};
 const MenuItem restore = {"Hent tilbake sikkerhetskopi", nullptr, always};
-
 const MenuItem reindexing = {"&Reindekser databasen", [](TAMBUApp& goApp) { goApp.Reindekser(); }, readOnly};
-
 const MenuItem officeInfo = {"HUX Midrakontoret", [](TAMBUApp& goApp) { goApp.ui().blm0500(); }};
-
 const MenuItem merge = {"Fusjoner inn annen TAMBU-database", fusjon, readOnly};
-
 const MenuItem outdated = {"Åpne for foreldede regninger", openForOutdatedInvoices};
 
 Items menylev()
