@@ -105,7 +105,7 @@ private:
         const QString total = " av totalt " + QString::number(m_settlement.antallregn) + u'.';
         const auto countText = [&](int count) { return label + rightAligned(count, 6) + total; };
         StatusWindow status(ui,
-                            {"Kontrollkjøring av oppgjør " + m_settlement.oppgjoernr + " pågår.", countText(0),
+                            {"Kontrollkjøring av oppgjør " + leftAligned(m_settlement.oppgjoernr, 9) + " pågår.", countText(0),
                              "Trykk Esc hvis du ønsker å avbryte kontrollkjøring."});
 
         InvoiceControl& control = m_invoices.emplace(m_app, m_settlement, m_basis, m_reference, m_state);
@@ -164,8 +164,10 @@ private:
 
     void fillIn(Oppgjoer& row) const
     {
-        row.kontrollert = true;
-        row.antallregn = m_state.counts.antregn;
+        // A credit note that another workstation has added meanwhile keeps its running number, and awaits a control.
+        row.kontrollert = row.antallregn <= m_settlement.antallregn;
+        if (row.kontrollert)
+            row.antallregn = m_state.counts.antregn;
         row.antallavvist = m_state.counts.antavvist;
         row.antallgodkjent = m_state.counts.antregnok();
         row.merknad = m_state.counts.antavvik > 0;

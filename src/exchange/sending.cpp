@@ -37,6 +37,18 @@ QString lockRefusal(const TAMBUApp& goApp, const Oppgjoer& settlement)
            "sperrer for oppdatering i databasen.";
 }
 
+/// The lock does not keep another workstation from adding a credit note, which the settlement's sums would then lack.
+struct SettlementHasGrown {};
+
+void markAsSent(TAMBUApp& goApp, const Oppgjoer& settlement)
+{
+    const QString state = withSendMark(settlement.sendtstatus, sendPosition::sendt, markDone);
+    if (goApp.db().execute("UPDATE oppgjoer SET sendtstatus = ?, sendtok = ? WHERE oppgjoerid = ? AND antallregn = ?",
+                           state, goApp.today(), settlement.oppgjoerid, settlement.antallregn)
+        == 0)
+        throw SettlementHasGrown();
+}
+
 HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCredentials& credentials)
 {
     const WaitText wait(goApp.ui(), "Generer oppgjørsfil, vennligst vent...(For å avbryte: trykk Esc).");
@@ -47,14 +59,14 @@ HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCred
     if (goApp.ui().escapePressed())
         return HandOver::Aborted;
 
-    const HandOver result = skrivfil(goApp, *paths, credentials, [&] {
-        goApp.db().execute("UPDATE oppgjoer SET sendtstatus = ?, sendtok = ? WHERE oppgjoerid = ?",
-                           withSendMark(settlement.sendtstatus, sendPosition::sendt, markDone), goApp.today(),
-                           settlement.oppgjoerid);
-    });
-    if (result == HandOver::Done)
-        release.dismiss();
-    return result;
+    try {
+        const HandOver result = skrivfil(goApp, *paths, credentials, [&] { markAsSent(goApp, settlement); });
+        if (result == HandOver::Done)
+            release.dismiss();
+        return result;
+    } catch (const SettlementHasGrown&) {
+        return HandOver::Failed;
+    }
 }
 
 HandOver sendOne(TAMBUApp& goApp, int oppgjoerid, const EdiCredentials& credentials, const AskInvoiceNumber& ask)

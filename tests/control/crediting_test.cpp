@@ -96,6 +96,27 @@ TEST_F(Crediting, ANoteInASettlementHeldByAnotherUserIsLeftUntested)
     EXPECT_TRUE(invoice(sent, 2).kreditert);
 }
 
+TEST_F(Crediting, ANoteAddedDuringTheControlKeepsItsNumberAndAwaitsTheNextControl)
+{
+    credit();
+    const int id = newest();
+    Workstation other(*this, Edition::Workshop);
+    other.goApp.SettCurr(sent);
+    bool added = false;
+    ui.onProgress = [&](const QString& text) {
+        if (text.contains("     1 av totalt 1.") && !std::exchange(added, true))
+            krediter(other.goApp, sent, 2);
+    };
+
+    control(id);
+    EXPECT_EQ(settlement(id).antallregn, 2);
+    EXPECT_FALSE(settlement(id).kontrollert);
+
+    control(id);
+    EXPECT_TRUE(settlement(id).kontrollert);
+    EXPECT_EQ(settlement(id).sumrefusjon, -2250_kr);
+}
+
 TEST_F(Crediting, ARejectedCreditSettlementTakesItsEarlierNotesWithIt)
 {
     credit();

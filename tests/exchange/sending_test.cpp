@@ -192,6 +192,18 @@ TEST_F(Sending, NoticesThatAnotherWorkstationSentWhileTheUserWasAsked)
     EXPECT_EQ(sendFiles().size(), 1);
 }
 
+TEST_F(Sending, KeepsBackASettlementThatGotACreditNoteAfterItsChecks)
+{
+    Workstation other(installation, Edition::Workshop);
+    whileWriting([&] { other.db().execute("UPDATE oppgjoer SET antallregn = antallregn + 1, kontrollert = 0"); });
+
+    EXPECT_EQ(send({id}), 0);
+
+    EXPECT_THAT(user.ui.shown, ElementsAre(writeFailed));
+    EXPECT_THAT(sendFiles(), IsEmpty());
+    EXPECT_EQ(row(id).sendtstatus, "");
+}
+
 TEST_F(Sending, AsksForCredentialsAndManualNumbersOnScreen)
 {
     goApp.FaktAuto = invoiceNumberMode::manual;
