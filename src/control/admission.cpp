@@ -1,5 +1,6 @@
 #include "control/admission.h"
 
+#include "control/credited_flags.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
 #include "platform/text.h"
@@ -9,11 +10,7 @@ namespace {
 
 void invalidate(TAMBUApp& goApp, const Oppgjoer& settlement, const QString& comment)
 {
-    changeSettlement(goApp, settlement.oppgjoerid, [&] {
-        goApp.db().execute("UPDATE oppgjoer SET ugyldig = 1, ugyldigkommentar = ?, ugyldigdato = ? "
-                           "WHERE oppgjoerid = ?",
-                           comment, goApp.today(), settlement.oppgjoerid);
-    });
+    changeSettlement(goApp, settlement.oppgjoerid, [&] { markInvalid(goApp, settlement.oppgjoerid, comment); });
 }
 
 std::vector<Oppgjoer> duplicatesOf(Store& db, const Oppgjoer& settlement)

@@ -49,12 +49,16 @@ void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
     });
 }
 
+void markInvalid(TAMBUApp& goApp, int oppgjoerid, const QString& comment)
+{
+    goApp.db().execute("UPDATE oppgjoer SET ugyldig = 1, ugyldigkommentar = ?, ugyldigdato = ? WHERE oppgjoerid = ?",
+                       comment, goApp.today(), oppgjoerid);
+}
+
 void invalidateRejected(TAMBUApp& goApp, int oppgjoerid)
 {
     goApp.db().transaction([&] {
-        goApp.db().execute(
-            "UPDATE oppgjoer SET ugyldig = 1, ugyldigkommentar = ?, ugyldigdato = ? WHERE oppgjoerid = ?",
-            "Automatisk v/feil i oppgjør", goApp.today(), oppgjoerid);
+        markInvalid(goApp, oppgjoerid, "Automatisk v/feil i oppgjør");
         kredugyl(goApp, oppgjoerid, true);
     });
 }

@@ -28,8 +28,7 @@ std::optional<InvoicePrint> readInvoice(const TAMBUApp& goApp, int lopenr)
         return std::nullopt;
 
     InvoicePrint print{*invoice, {}};
-    for (const Varelinj& line :
-         db.select<Varelinj>("WHERE oppgjoerid = ? AND lopenr = ? ORDER BY rowid", invoice->oppgjoerid, lopenr)) {
+    for (const Varelinj& line : linesOf(db, invoice->oppgjoerid, lopenr)) {
         const auto article =
             line.artikkelnr == 0 ? std::nullopt : findProdukt(db, line.artikkelnr, invoice->leveringsdato);
         print.lines.push_back({line, article ? article->artnavn : QString()});

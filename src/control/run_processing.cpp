@@ -82,8 +82,8 @@ void printSettlement(TAMBUApp& goApp, const Oppsett& settings, int oppgjoerid)
 
 class Run {
 public:
-    Run(TAMBUApp& app, const RunHooks& hooks)
-        : goApp(app)
+    Run(TAMBUApp& goApp, const RunHooks& hooks)
+        : m_app(goApp)
         , m_hooks(hooks)
     {
     }
@@ -91,32 +91,32 @@ public:
     void processFiles(const std::vector<WaitingFile>& files)
     {
         for (const WaitingFile& file : files) {
-            if (m_aborted || goApp.ui().stopPressed())
+            if (m_aborted || m_app.ui().stopPressed())
                 return;
-            RunRow& row = uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
+            RunRow& row = m_uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
             processFile(row);
-            row.leverandoerNavn = goApp.CurrLeverandoerNavn;
-            row.avdelingsNavn = goApp.CurrAvdelingsNavn;
+            row.leverandoerNavn = m_app.CurrLeverandoerNavn;
+            row.avdelingsNavn = m_app.CurrAvdelingsNavn;
         }
     }
 
     void print()
     {
-        const Oppsett settings = readOppsett(goApp.db());
-        if (settings.autolist && !uttab.empty())
-            samlerapp(goApp, uttab);
+        const Oppsett settings = readOppsett(m_app.db());
+        if (settings.autolist && !m_uttab.empty())
+            samlerapp(m_app, m_uttab);
         if (m_aborted)
             return;
-        for (const RunRow& row : uttab) {
+        for (const RunRow& row : m_uttab) {
             if (!row.marked)
-                attempt(goApp, [&] { printSettlement(goApp, settings, row.read.id); });
+                attempt(m_app, [&] { printSettlement(m_app, settings, row.read.id); });
         }
     }
 
 private:
     void processFile(RunRow& row)
     {
-        const bool wasRead = attempt(goApp, [&] { lesinn(goApp, row); });
+        const bool wasRead = attempt(m_app, [&] { lesinn(m_app, row); });
         m_aborted = row.read.aborted;
         if (!wasRead)
             row.mark("Innlesingen ble ikke fullført på grunn av en feil");
@@ -130,16 +130,16 @@ private:
             return;
 
         int receiptError = 0;
-        if (!row.marked && !m_aborted && !attempt(goApp, [&] { receiptError = examine(row); }))
+        if (!row.marked && !m_aborted && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
-        if (goApp.isLocalOffice() && !isOnDiskette(goApp.DirInn))
-            attempt(goApp, [&] { m_hooks.respons(goApp, settlementOf(row), receiptError); });
+        if (m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
+            attempt(m_app, [&] { m_hooks.respons(m_app, settlementOf(row), receiptError); });
     }
 
     /// Returns the error number for the receipt.
     int examine(RunRow& row)
     {
-        const Admission admission = admitSettlement(goApp, settlementOf(row));
+        const Admission admission = admitSettlement(m_app, settlementOf(row));
         if (!admission.note.isEmpty())
             row.addNote(admission.note);
         if (admission.refusal.isEmpty())
@@ -151,14 +151,13 @@ private:
 
     void control(RunRow& row)
     {
-        RecordLock lock = goApp.locks().lockSettlement(row.read.id);
+        RecordLock lock = m_app.locks().lockSettlement(row.read.id);
         if (!lock) {
             row.mark("En annen bruker arbeider med oppgjøret");
             return;
         }
         lock.keep();
-        goApp.ui().escapePressed(); // between reading and control the key means nothing
-        const ControlResult result = tamb4250(goApp, row.read.id, ControlMode::Automatic, m_hooks.control);
+        const ControlResult result = tamb4250(m_app, row.read.id, ControlMode::Automatic, m_hooks.control);
         m_aborted = result.aborted;
         if (!result.rejectionText.isEmpty())
             row.mark(result.rejectionText);
@@ -168,15 +167,15 @@ private:
 
     Oppgjoer settlementOf(const RunRow& row) const
     {
-        auto settlement = findOppgjoer(goApp.db(), row.read.id);
+        auto settlement = findOppgjoer(m_app.db(), row.read.id);
         if (!settlement)
             throw Failure(errorNumber::unknown, "Finner ikke oppgjøret i databasen.");
         return std::move(*settlement);
     }
 
-    TAMBUApp& goApp;
+    TAMBUApp& m_app;
     const RunHooks& m_hooks;
-    std::vector<RunRow> uttab;
+    std::vector<RunRow> m_uttab;
     bool m_aborted = false;
 };
 

@@ -105,8 +105,8 @@ private:
         const QString total = " av totalt " + QString::number(m_settlement.antallregn) + u'.';
         const auto countText = [&](int count) { return label + rightAligned(count, 6) + total; };
         StatusWindow status(ui,
-                            {"Kontrollkjøring av oppgjør " + leftAligned(m_settlement.oppgjoernr, 9) + " pågår.", countText(0),
-                             "Trykk Esc hvis du ønsker å avbryte kontrollkjøring."});
+                            {"Kontrollkjøring av oppgjør " + leftAligned(m_settlement.oppgjoernr, 9) + " pågår.",
+                             countText(0), "Trykk Esc hvis du ønsker å avbryte kontrollkjøring."});
 
         InvoiceControl& control = m_invoices.emplace(m_app, m_settlement, m_basis, m_reference, m_state);
         int lastLopenr = std::numeric_limits<int>::min();
