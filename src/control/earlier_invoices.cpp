@@ -14,15 +14,19 @@ struct EarlierRow {
     Amount sumrefusjon;
 };
 
-// CROSS JOIN holds SQLite to this order, in which each step is a look-up in an index.
+// CROSS JOIN holds SQLite to this order, in which each step is a look-up in an index. Other workshops count their
+// invoices the same way, so theirs are left out by the index alone, and the "+" keeps that from becoming one look-up
+// for each of the department's settlements.
 constexpr auto earlierRowsSql =
-    "SELECT r.regnid, r.leveringsdato, r.oppgjoerid, r.lopenr, o.oppgjoernr, substr(o.sendtstatus, 1, 1) = 'X',"
+    "WITH others AS MATERIALIZED (SELECT oppgjoerid FROM oppgjoer"
+    "   WHERE orgnummer = ?2 AND avdelingsnr = ?3 AND NOT ugyldig AND oppgjoerid <> ?1)"
+    " SELECT r.regnid, r.leveringsdato, r.oppgjoerid, r.lopenr, o.oppgjoernr, substr(o.sendtstatus, 1, 1) = 'X',"
     " r.kreditert, r.sumrefusjon"
     " FROM (SELECT DISTINCT regnid, leveringsdato FROM regning WHERE oppgjoerid = ?1) own"
     " CROSS JOIN regning r ON r.regnid = own.regnid AND r.leveringsdato IS own.leveringsdato"
     " CROSS JOIN oppgjoer o ON o.oppgjoerid = r.oppgjoerid"
-    " WHERE r.oppgjoerid <> ?1 AND r.godkjent AND NOT r.kreditnota"
-    " AND o.orgnummer = ?2 AND o.avdelingsnr = ?3 AND NOT o.ugyldig";
+    " WHERE r.oppgjoerid BETWEEN (SELECT min(oppgjoerid) FROM others) AND (SELECT max(oppgjoerid) FROM others)"
+    " AND +r.oppgjoerid IN others AND r.godkjent AND NOT r.kreditnota";
 
 void count(EarlierUse& use, const EarlierInvoice& invoice)
 {

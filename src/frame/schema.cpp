@@ -23,7 +23,7 @@ const std::vector<TableDefinition>& schemaTables()
              "regning_foedselsnr ON regning (foedselsnr)",
              "regning_etternavn ON regning (etternavn)",
              "regning_leveringsdato ON regning (leveringsdato)",
-             "regning_regnid ON regning (regnid, leveringsdato)",
+             "regning_regnid ON regning (regnid, leveringsdato, oppgjoerid)",
          }},
         {tableSql<Varelinj>(), false, {"varelinj_oppgjoerid ON varelinj (oppgjoerid, lopenr, linjenr)"}},
         {tableSql<Oppgjoer>(),
