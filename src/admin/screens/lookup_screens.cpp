@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 
 namespace tambu {
 namespace {
