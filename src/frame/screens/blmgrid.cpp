@@ -3,8 +3,10 @@
 #include "platform/text.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -47,10 +49,35 @@ bool comesBefore(const Cell& a, const Cell& b)
     return textA && textB ? std::is_lt(compareNorwegian(*textA, *textB)) : a < b;
 }
 
-/// The row is highlighted, never a single cell of it.
+QFont fixedWidthFont(const QFont& usual)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(usual.pointSizeF());
+    return font;
+}
+
+/// The row is highlighted. A single cell is framed only where it decides what the space bar does.
 class WholeRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    WholeRowDelegate(blmgrid& grid, bool hasMarks)
+        : QStyledItemDelegate(&grid)
+        , m_grid(grid)
+        , m_hasMarks(hasMarks)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_hasMarks || !m_grid.onClick || !option.state.testFlag(QStyle::State_HasFocus))
+            return;
+        // The style's own frame cannot be seen against the highlight.
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::HighlightedText), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -58,6 +85,10 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->state.setFlag(QStyle::State_HasFocus, false);
     }
+
+private:
+    const blmgrid& m_grid;
+    bool m_hasMarks;
 };
 
 } // namespace
@@ -129,6 +160,8 @@ public:
             if (const Cell cell = value(rowAt(index), index.column()); std::holds_alternative<bool>(cell))
                 return std::get<bool>(cell) ? Qt::Checked : Qt::Unchecked;
             return {};
+        case Qt::FontRole:
+            return heading(index.column()).positional ? fixedWidthFont(m_grid.font()) : QVariant();
         case Qt::BackgroundRole:
             return QBrush(index.row() % 2 == 0 ? stripeColour : QColor(Qt::white));
         case Qt::ForegroundRole:
@@ -157,6 +190,8 @@ public:
         case Qt::ForegroundRole:
             return QBrush(shown.blue.value_or(isStarred(shown)) ? Qt::blue : Qt::black);
         case Qt::TextAlignmentRole:
+            if (shown.positional)
+                return Qt::Alignment(Qt::AlignCenter).toInt();
             return alignmentOf(m_order.empty() ? Cell() : value(0, column));
         default:
             return {};
@@ -218,7 +253,7 @@ blmgrid::blmgrid(std::vector<Heading> headings, bool hasMarks)
 {
     setHorizontalHeader(m_header);
     setModel(m_model);
-    setItemDelegate(new WholeRowDelegate(this));
+    setItemDelegate(new WholeRowDelegate(*this, hasMarks));
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);

@@ -26,6 +26,7 @@ struct Heading {
     bool stretches = false;
     std::optional<bool> blue = {};
     std::optional<bool> sorts = {};
+    bool positional = false; ///< a character's place has a meaning, so all are set equally wide
 };
 
 /// What every list screen shares: a read-only, striped grid with sortable headings and marks.
