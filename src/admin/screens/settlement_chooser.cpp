@@ -22,8 +22,10 @@ enum Column { Markert, Verksted, Oppgjoersnr, Antall, AntallOk, Sum, State, Ugyl
 std::vector<Grid::Column> columnsOf(const TAMBUApp& goApp)
 {
     using Row = const ListedSettlement&;
-    const Grid::Column sent = {{.caption = "Sendt", .characters = 7, .positional = true}, [](Row row) { return row.sendtstatus; }};
-    const Grid::Column approved = {{.caption = "Godkj.", .characters = 7, .positional = true}, [](Row row) { return row.godkjent(); }};
+    const Grid::Column sent = {{.caption = "Sendt", .characters = 7, .positional = true},
+                               [](Row row) { return row.sendtstatus; }};
+    const Grid::Column approved = {{.caption = "Godkj.", .characters = 7, .positional = true},
+                                   [](Row row) { return row.godkjent(); }};
     return {
         {{"Verksted *", 46, true}, [](Row row) { return row.levr(); }},
         {{"Oppgjørsnr *", 10}, [](Row row) { return row.oppgjoernr; }},
