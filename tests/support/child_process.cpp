@@ -45,17 +45,21 @@ ChildProcess::~ChildProcess()
     kill();
 }
 
-bool ChildProcess::succeeded()
+ChildProcess::Ending ChildProcess::wait()
 {
     int status = 0;
-    return m_pid > 0 && ::waitpid(std::exchange(m_pid, 0), &status, 0) > 0 && status == 0;
+    if (m_pid <= 0 || ::waitpid(std::exchange(m_pid, 0), &status, 0) <= 0)
+        return Ending::Failed;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return Ending::Killed;
+    return status == 0 ? Ending::Succeeded : Ending::Failed;
 }
 
 void ChildProcess::kill()
 {
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
-        succeeded();
+        wait();
     }
 }
 

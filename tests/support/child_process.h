@@ -16,8 +16,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    /// Waits for its end; true when the function returned and none of its expectations failed.
-    bool succeeded();
+    enum class Ending {
+        Succeeded, ///< the function returned, and none of its expectations failed
+        Killed,
+        Failed,
+    };
+
+    Ending wait();
+    bool succeeded() { return wait() == Ending::Succeeded; }
     /// As a power cut would.
     void kill();
 

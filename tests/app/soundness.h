@@ -1,0 +1,17 @@
+#pragma once
+
+#include "control/settlement_file.h"
+#include "support/workstation.h"
+
+namespace tambu::test {
+
+/// A valid file whose invoices have ids of their own, from 1000 + `first` on.
+SettlementFile fileOfInvoices(int first, int count);
+
+/// What must hold whatever has happened: every settlement is whole, and nothing is numbered twice.
+void expectSoundDatabase(Store& db);
+
+/// Every ".qdx" file holds the whole of a settlement's claim, and every settlement marked as sent has one.
+void expectSoundSendFiles(const Installation& installation, Store& db);
+
+} // namespace tambu::test
