@@ -170,6 +170,17 @@ QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
     return findings.rejectionText();
 }
 
+/// Whoever held the settlement may have controlled it, and even sent it, with the note in it. That verdict stands.
+QString testAfterWaiting(TAMBUApp& goApp, const WrittenNote& written)
+{
+    if (findLink(goApp.db(), keyOf(written.note)))
+        return {};
+    const auto stored = findRegning(goApp.db(), written.note.oppgjoerid, written.note.lopenr);
+    if (!stored || stored->godkjent != written.note.godkjent)
+        return "En annen bruker har avvist eller slettet krediteringen";
+    return tamb4255(goApp, written);
+}
+
 OrRefusal<WrittenNote> writeAndTestNote(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
 {
     // The settlement is nearly always free, and then one commit does it all.
@@ -185,7 +196,7 @@ OrRefusal<WrittenNote> writeAndTestNote(TAMBUApp& goApp, InvoiceKey credited, Cr
     if (auto* const written = std::get_if<WrittenNote>(&outcome); written && !written->lock) {
         written->lock = goApp.locks().lockSettlement(written->settlement.oppgjoerid);
         if (written->lock)
-            written->rejection = goApp.db().transaction([&] { return tamb4255(goApp, *written); });
+            written->rejection = goApp.db().transaction([&] { return testAfterWaiting(goApp, *written); });
     }
     return outcome;
 }

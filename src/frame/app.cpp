@@ -15,6 +15,25 @@
 #include <QFileInfo>
 
 namespace tambu {
+namespace {
+
+/// A process that died while writing leaves a journal, and only who may write to the file can play that back.
+void recoverFromJournal(const QString& path, std::chrono::milliseconds busyWait)
+{
+    if (fileExists(path + "-journal"))
+        Store(path, Store::Access::ReadWrite, busyWait).value<int>("PRAGMA schema_version");
+}
+
+/// They hold the password, and a run that was killed could not remove its own. Today's may still be in use.
+void removeForgottenSendFiles(const QString& tempDirectory, QDate today)
+{
+    for (const FileEntry& file : listFiles(tempDirectory, "tmpu????.tmp")) {
+        if (file.modified.date() < today)
+            removeFile(joinPath(tempDirectory, file.name));
+    }
+}
+
+} // namespace
 
 TAMBUApp::TAMBUApp(Edition edition, Ui& ui, Environment environment)
     : m_ui(ui)
@@ -87,8 +106,10 @@ void TAMBUApp::InitDivOppsett()
 void TAMBUApp::InitFoerAapneTab()
 {
     warnOfMissingDirectories(*this);
-    if (isDirectory(DirTemp))
+    if (isDirectory(DirTemp)) {
+        removeForgottenSendFiles(DirTemp, today());
         takeSessionNumber();
+    }
     if (isLocalOffice()) {
         const QString name = RegionNr + u'_' + leftAligned(BrukerId, 8) + ".sem";
         SemaforFilnavn = joinPath(joinPath(DirStdHoved, "brukere"), nativePath(name).replace(u'/', u'_'));
@@ -133,9 +154,10 @@ void TAMBUApp::openContainer()
     if (!m_locks->openShared())
         throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
     store->takeTurnsAt(m_locks->turnstile());
+    // First, since it waits its turn to read the schema, which the pragmas would otherwise do out of turn.
+    checkLength(*store, "main", path);
     store->executeAlone("PRAGMA synchronous = FULL");
     store->executeAlone("PRAGMA cache_size = -19500"); // in KiB: just under 20,000,000 bytes
-    checkLength(*store, "main", path);
     m_store = std::move(store);
 }
 
@@ -166,6 +188,7 @@ void TAMBUApp::open(const TableDefinition& table)
     const QString name = QString::fromStdString(table.sql.name);
     if (table.isFree && !m_store->value<bool>("SELECT 1 FROM pragma_database_list WHERE name = ?", name)) {
         const QString path = joinPath(DirData, table.fileName());
+        recoverFromJournal(path, m_environment.lockWait);
         m_store->attach(path, table.sql.name, Store::Access::ReadOnly);
         checkLength(*m_store, table.sql.name, path);
     }

@@ -65,8 +65,7 @@ struct Job {
 struct Importing : Job {
     Importing()
     {
-        directories << "inn"
-                    << "innbu";
+        directories += {"inn", "innbu"};
         putFiles(installation);
     }
 
@@ -98,8 +97,7 @@ struct Importing : Job {
 struct Sending : Job {
     Sending()
     {
-        directories << "ut"
-                    << "temp";
+        directories += {"ut", "temp"};
         success = "3 oppgjørskrav er sendt til HUX";
         addControlledSettlements(installation);
         executeAll(installation.path("data/TAMBU.db"), "UPDATE oppsett SET faktauto = 3");
@@ -265,7 +263,7 @@ TYPED_TEST(Faults, KilledAtRandomMoments)
     qint64 span = timer.nsecsElapsed();
     ASSERT_TRUE(this->expectRecovery(undisturbed));
 
-    const int wanted = std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 4);
+    const int wanted = std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 8);
     for (int kills = 0; kills < wanted && !this->HasFailure();) {
         const nanoseconds delay(1 + QRandomGenerator::global()->bounded(span));
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " ns");

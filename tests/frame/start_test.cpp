@@ -2,10 +2,13 @@
 #include "frame/ini_file.h"
 #include "frame/office_info.h"
 #include "platform/files.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"
 
 #include <QDir>
+
+#include <csignal>
 
 namespace tambu::test {
 namespace {
@@ -48,6 +51,38 @@ TEST(Start, EachRunHasItsOwnFilesAndRemovesThem)
     }
     EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
     EXPECT_THAT(installation.files("brukere"), IsEmpty());
+}
+
+TEST(Start, RemovesTheSendFilesOfRunsThatDiedOnAnEarlierDay)
+{
+    const Installation installation;
+    for (const int age : {0, 1}) {
+        QFile file(installation.path(QString("temp/tmpu000%1.tmp").arg(age)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(testDay.addDays(-age).startOfDay(), QFile::FileModificationTime));
+    }
+
+    const Workstation user(installation, Edition::Workshop);
+
+    EXPECT_THAT(installation.files("temp").filter("tmpu"), ElementsAre("tmpu0000.tmp"));
+}
+
+TEST(Start, UndoesWhatAKilledProcessWroteToAFreeTable)
+{
+    const Installation installation;
+    ChildProcess([&] {
+        Store db(installation.path("data/poststed.db"), Store::Access::ReadWrite);
+        db.executeAlone("PRAGMA cache_size = 1"); // so that the change reaches the file before its commit
+        db.transaction([&] {
+            db.execute("UPDATE poststed SET poststed = hex(zeroblob(50000)) WHERE rowid = 1");
+            std::raise(SIGKILL);
+        });
+    }).wait();
+    ASSERT_THAT(installation.files("data"), testing::Contains("poststed.db-journal"));
+
+    const Workstation user(installation, Edition::Workshop);
+
+    EXPECT_LT(user.db().value<int>("SELECT max(length(poststed)) FROM poststed"), 100);
 }
 
 TEST(Start, TheIniFileWinsOverTheSettingsRowAndIsWrittenBack)
