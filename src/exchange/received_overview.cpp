@@ -94,7 +94,7 @@ void print(TAMBUApp& goApp, const ReceivedOverview& overview)
     if (goApp.isLocalOffice())
         ui.printerSetup();
     {
-        const WaitText waiting(ui, "Vent litt, rapporten skrives ut");
+        const WaitText waiting(ui, printingText);
         for (const Report& report : reportsOf(overview)) {
             if (!ui.print(report))
                 return;

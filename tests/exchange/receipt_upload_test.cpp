@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <set>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,6 +49,20 @@ struct ReceiptUpload : testing::Test {
     std::vector<QString> log() const
     {
         return office.db().query<QString>("SELECT kategori || ': ' || kommentar FROM logg ORDER BY rowid");
+    }
+
+    /// Counts the tenths of a second in which the window was repainted, which a pause of the machine does not spoil.
+    void uploadAndExpectOneLivelyWait()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::set<qint64> tenths;
+        office.ui.onProgress = [&](const QString&) { tenths.insert(timer.elapsed() / 100); };
+        ftpsend(goApp, 3s);
+        office.ui.onProgress = {};
+
+        EXPECT_LT(timer.elapsed(), 20'000);
+        EXPECT_GE(tenths.size(), 12);
     }
 
     Installation installation;
@@ -151,32 +167,36 @@ TEST_F(ReceiptUpload, SkipsAReceiptWhileTheSettingsRowIsLocked)
     EXPECT_THAT(server.files(), IsEmpty());
 }
 
-TEST_F(ReceiptUpload, GivesUpOnASilentServerAndKeepsTheWindowAlive)
+TEST_F(ReceiptUpload, GivesUpOnAServerThatNeverSpeaks)
 {
     const DeadPort silent;
     silent.acceptInSilence();
     goApp.gcFTPServer = silent.server();
     addReceipts({"a.tmp"});
-    int repaints = 0;
-    office.ui.onProgress = [&](const QString&) { ++repaints; };
-    ftpsend(goApp, 500ms);
+    uploadAndExpectOneLivelyWait();
 
     EXPECT_THAT(log(), ElementsAre("FTP-send, feil: Innloggingsfeil FTP-klient, feil: -28"));
-    EXPECT_GE(repaints, 3);
 }
 
 TEST_F(ReceiptUpload, AServerThatFallsSilentIsWaitedForOnlyOnce)
 {
-    const FtpServer server({"ignore RNTO 23400001.txt"});
+    const FtpServer server({"ignore RNTO 23400001.txt", "ignore QUIT"});
     server.serve(goApp);
     addReceipts({"a.tmp", "b.tmp"});
-    QElapsedTimer timer;
-    timer.start();
-    ftpsend(goApp, 2s);
+    uploadAndExpectOneLivelyWait();
 
-    EXPECT_LT(timer.elapsed(), 15'000);
     EXPECT_THAT(log(), ElementsAre(HasText("Feil -28 v/overføring"), HasText("Feil -28 v/overføring")));
     EXPECT_THAT(waiting(), ElementsAre("23400001.tmp", "23400002.tmp"));
+}
+
+TEST_F(ReceiptUpload, AServerThatDoesNotSayGoodbyeIsLeft)
+{
+    const FtpServer server({"ignore QUIT"});
+    server.serve(goApp);
+    addReceipts({"a.tmp"});
+    uploadAndExpectOneLivelyWait();
+
+    EXPECT_THAT(log(), ElementsAre(HasText("sendt ok: 1")));
 }
 
 } // namespace

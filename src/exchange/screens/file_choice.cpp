@@ -28,25 +28,25 @@ std::vector<ListGrid<WaitingFile>::Column> columns()
 
 class FileChoice : public blmform {
 public:
-    FileChoice(TAMBUApp& app, const std::vector<WaitingFile>& files)
-        : blmform(app, "TAMBU4220", "Velg oppgjør")
-        , grdOppgjoer(new ListGrid<WaitingFile>(columns(), true))
+    FileChoice(TAMBUApp& application, const std::vector<WaitingFile>& files)
+        : blmform(application, "TAMBU4220", "Velg oppgjør")
+        , m_grdOppgjoer(new ListGrid<WaitingFile>(columns(), true))
     {
         auto* cmdLesInn = new blmcommandbutton("Les inn markerte oppgjør", [this] { readMarked(); });
         cmdLesInn->setEnabled(!goApp.BareLese);
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(grdOppgjoer);
+        layout->addWidget(m_grdOppgjoer);
         layout->addLayout(buttonRow({cmdLesInn, blmbtnavslutt(*this, [this] { reject(); })}));
 
-        grdOppgjoer->setVisibleRows(16);
-        grdOppgjoer->ignoreLongPresses();
-        grdOppgjoer->onActivate = [this](int row, int) { grdOppgjoer->toggleMark(row); };
-        grdOppgjoer->DataTilGrid(files);
-        grdOppgjoer->setSortColumns(Senddato, Oppgjnr);
-        grdOppgjoer->sortRows(grdOppgjoer->sortKeys());
+        m_grdOppgjoer->setVisibleRows(16);
+        m_grdOppgjoer->ignoreLongPresses();
+        m_grdOppgjoer->onActivate = [this](int row, int) { m_grdOppgjoer->toggleMark(row); };
+        m_grdOppgjoer->DataTilGrid(files);
+        m_grdOppgjoer->setSortColumns(Senddato, Oppgjnr);
+        m_grdOppgjoer->sortRows(m_grdOppgjoer->sortKeys());
     }
 
-    std::vector<WaitingFile> marked() const { return grdOppgjoer->marked(); }
+    std::vector<WaitingFile> marked() const { return m_grdOppgjoer->marked(); }
 
 private:
     void readMarked()
@@ -57,7 +57,7 @@ private:
             accept();
     }
 
-    ListGrid<WaitingFile>* grdOppgjoer;
+    ListGrid<WaitingFile>* m_grdOppgjoer;
 };
 
 } // namespace

@@ -54,7 +54,7 @@ class SendDialog : public blmform {
 public:
     SendDialog(TAMBUApp& application, std::vector<int> oppgjoerids)
         : blmform(application, "TAMB4600", "Sende oppggjør til HUX")
-        , laOppgjoerliste(std::move(oppgjoerids))
+        , m_laOppgjoerliste(std::move(oppgjoerids))
     {
         auto* form = new QFormLayout;
         addField(form, "Brukerid :", blmtextbox::display(goApp.BrukerId, 8));
@@ -82,12 +82,12 @@ private:
             (credentials.certificateId.isEmpty() ? m_certificateId : m_password)->setFocus();
             return;
         }
-        sendSettlements(goApp, laOppgjoerliste, credentials,
+        sendSettlements(goApp, m_laOppgjoerliste, credentials,
                         [this](const QString& fakturanr) { return tamb4620(goApp, fakturanr); });
         accept();
     }
 
-    std::vector<int> laOppgjoerliste;
+    std::vector<int> m_laOppgjoerliste;
     blmtextbox* m_certificateId;
     blmtextbox* m_password;
 };
