@@ -8,11 +8,13 @@
 
 #include <curl/curl.h>
 
+#include <future>
+
 namespace tambu {
 namespace {
 
 constexpr qint64 largestFile = 16 << 20;
-constexpr int pollMilliseconds = 50;
+constexpr std::chrono::milliseconds waitingStep(10);
 
 int errorCode(CURLcode result)
 {
@@ -25,46 +27,52 @@ std::size_t readFromBuffer(char* destination, std::size_t size, std::size_t coun
         static_cast<QBuffer*>(buffer)->read(destination, static_cast<qint64>(size * count)));
 }
 
-int reportWaiting(void* whileWaiting, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    (*static_cast<std::function<void()>*>(whileWaiting))();
-    return 0;
-}
-
 } // namespace
 
-/// libcurl's handles. The control connection stays open in `m_multi` from one request to the next.
+/// libcurl's handle, in which the control connection stays open from one request to the next.
 class FtpClient::Connection {
 public:
-    bool isUsable() const { return m_multi && m_easy; }
+    explicit Connection(std::function<void()> whileWaiting)
+        : m_whileWaiting(std::move(whileWaiting))
+    {
+    }
+
+    // Ending the handle says QUIT, and waits for the answer.
+    ~Connection()
+    {
+        waitFor([this] { m_handle.reset(); });
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isUsable() const { return m_handle != nullptr; }
 
     template <class Value>
     void set(CURLoption option, Value value)
     {
-        curl_easy_setopt(m_easy.get(), option, value);
+        curl_easy_setopt(m_handle.get(), option, value);
     }
 
-    CURLcode run(const std::function<void()>& whileWaiting)
+    CURLcode run()
     {
-        if (curl_multi_add_handle(m_multi.get(), m_easy.get()) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        const auto clear = qScopeGuard([this] {
-            curl_multi_remove_handle(m_multi.get(), m_easy.get());
-            curl_easy_reset(m_easy.get());
-        });
-        int running = 0;
-        while (curl_multi_perform(m_multi.get(), &running) == CURLM_OK && running > 0) {
-            whileWaiting();
-            curl_multi_poll(m_multi.get(), nullptr, 0, pollMilliseconds, nullptr);
-        }
-        int queued = 0;
-        const CURLMsg* outcome = curl_multi_info_read(m_multi.get(), &queued);
-        return outcome ? outcome->data.result : CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        waitFor([&] { result = curl_easy_perform(m_handle.get()); });
+        curl_easy_reset(m_handle.get());
+        return result;
     }
 
 private:
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> m_multi{curl_multi_init(), curl_multi_cleanup};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_easy{curl_easy_init(), curl_easy_cleanup};
+    // Even its non-blocking interface waits for some replies without returning, so libcurl gets a thread of its own.
+    void waitFor(const std::function<void()>& call) const
+    {
+        const std::future<void> done = std::async(std::launch::async, call);
+        while (done.wait_for(waitingStep) != std::future_status::ready)
+            m_whileWaiting();
+    }
+
+    std::function<void()> m_whileWaiting;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_handle{curl_easy_init(), curl_easy_cleanup};
 };
 
 /// Every request logs in and goes to the server's directory, unless the connection is there already.
@@ -87,7 +95,7 @@ int FtpClient::start()
     static const CURLcode library = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (library != CURLE_OK)
         return errorCode(library);
-    m_connection = std::make_unique<Connection>();
+    m_connection = std::make_unique<Connection>(m_whileWaiting);
     return m_connection->isUsable() ? 0 : errorCode(CURLE_FAILED_INIT);
 }
 
@@ -154,11 +162,11 @@ int FtpClient::perform(const Request& request)
     curl.set(CURLOPT_PASSWORD, m_password.toUtf8().constData());
     curl.set(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl.set(CURLOPT_TIMEOUT_MS, static_cast<long>(m_patience.count()));
+    // The only limit that also holds for QUIT, which would otherwise be waited for for minutes.
+    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT,
+             static_cast<long>(std::chrono::ceil<std::chrono::seconds>(m_patience).count()));
+    curl.set(CURLOPT_NOSIGNAL, 1L);
     curl.set(CURLOPT_POSTQUOTE, commands);
-    // libcurl waits for some replies without returning; only its progress callback is heard from then.
-    curl.set(CURLOPT_NOPROGRESS, 0L);
-    curl.set(CURLOPT_XFERINFOFUNCTION, &reportWaiting);
-    curl.set(CURLOPT_XFERINFODATA, &m_whileWaiting);
     if (request.content) {
         curl.set(CURLOPT_UPLOAD, 1L);
         curl.set(CURLOPT_TRANSFERTEXT, static_cast<long>(m_ascii));
@@ -168,7 +176,7 @@ int FtpClient::perform(const Request& request)
         curl.set(CURLOPT_NOBODY, 1L);
     }
 
-    const CURLcode result = curl.run(m_whileWaiting);
+    const CURLcode result = curl.run();
     if (result == CURLE_OPERATION_TIMEDOUT)
         m_silence = errorCode(result);
     return errorCode(result);

@@ -14,7 +14,8 @@ namespace tambu {
 /// to answer, the operations that follow fail at once, so that a dead server costs one wait and not one for each file.
 class FtpClient {
 public:
-    /// No operation takes longer than `patience`, and `whileWaiting` is called again and again meanwhile.
+    /// No operation takes longer than `patience`, and `whileWaiting` is called again and again meanwhile, on the
+    /// caller's thread. It must not throw.
     FtpClient(std::chrono::milliseconds patience, std::function<void()> whileWaiting);
     ~FtpClient();
     FtpClient(const FtpClient&) = delete;
