@@ -6,6 +6,7 @@
 #include "frame/app.h"
 #include "frame/counters.h"
 #include "frame/logs.h"
+#include "frame/send_state.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -103,7 +104,7 @@ OrRefusal<WrittenNote> writeNote(TAMBUApp& goApp, InvoiceKey credited, CreditTyp
     const auto invoice = findRegning(goApp.db(), credited.oppgjoerid, credited.lopenr);
     if (!invoice)
         return Refusal{"Feil i database: finner ikke regn. som skal krediteres"};
-    if (original->sendMark(1) != u'X')
+    if (!isDone(*original, sendPosition::sendt))
         return Refusal{"Oppgj. m/kreditert regn. må være sendt " + goApp.gcHuxTekst};
 
     const OrRefusal<Oppgjoer> settlement = creditSettlementFor(goApp, *original, *invoice);
@@ -126,7 +127,7 @@ QString matchNote(TAMBUApp& goApp, Regning& note, int creditedOppgjoerid, const 
         return "Finner ikke regning som skal krediteres";
     if (found.size() > 1)
         return "Feil i databasen v/søk etter kreditert regning";
-    if (original->sendMark(1) != u'X') {
+    if (!isDone(*original, sendPosition::sendt)) {
         return basis.wording("Kred.regning: oppgjøret ikke sendt BLM/trygdekontoret",
                              "Kred.regning: oppgjøret ikke sendt HUX");
     }

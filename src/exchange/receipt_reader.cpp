@@ -1,9 +1,9 @@
 #include "exchange/receipt_reader.h"
 
 #include "exchange/receipt.h"
-#include "exchange/send_state.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
+#include "frame/send_state.h"
 #include "platform/files.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "exchange/send_checks.h"
 
-#include "exchange/send_state.h"
+#include "frame/send_state.h"
 
 namespace tambu {
 namespace {
@@ -92,7 +92,7 @@ bool checkPeriod(TAMBUApp& goApp, const Oppgjoer& settlement)
 
 bool checkNotSentToday(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
-    const bool sentToday = settlement.sendMark(sendPosition::sendt) == markDone && settlement.sendtok == goApp.today();
+    const bool sentToday = isDone(settlement, sendPosition::sendt) && settlement.sendtok == goApp.today();
     if (!sentToday || settlement.sendtstatus.endsWith(markFailed))
         return true;
     return refuse(goApp,
@@ -102,7 +102,7 @@ bool checkNotSentToday(TAMBUApp& goApp, const Oppgjoer& settlement)
 
 bool checkNotReceived(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
-    return settlement.sendMark(sendPosition::mottatt) != markDone
+    return !isDone(settlement, sendPosition::mottatt)
         || goApp.ui().okkode(
             {"Oppgjøret er mottatt hos HUX, og kan derfor ikke", "sendes om igjen. Dette kan bare omgås vha nødkode."})
         || refuse(goApp, "Oppgjøret er mottatt hos HUX, og kan derfor ikke sendes om igjen.");
@@ -155,7 +155,7 @@ bool confirmRepeat(TAMBUApp& goApp, const Oppgjoer& settlement)
         return ask("Oppgjøret er sendt tidligere. Sender du oppgjøret på nytt må HUX Midrakontoret informeres. "
                    "Skal oppgjøret sendes på nytt? .");
     }
-    if (settlement.sendMark(sendPosition::sendt) == markDone) {
+    if (isDone(settlement, sendPosition::sendt)) {
         return ask("Oppgjøret er forsøkt sendt tidligere. Sender du oppgjøret på nytt må HUX Midrakontoret "
                    "informeres. Skal oppgjøret sendes på nytt?");
     }

@@ -2,8 +2,8 @@
 
 #include "exchange/send_checks.h"
 #include "exchange/send_file_name.h"
-#include "exchange/send_state.h"
 #include "frame/error_handler.h"
+#include "frame/send_state.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,7 @@
 #include "invoices/settlement_invoices.h"
 
 #include "control/code_conversion.h"
+#include "frame/send_state.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -67,7 +68,7 @@ bool currentSettlementCanBeCredited(const TAMBUApp& goApp)
     if (!goApp.isWorkshop())
         return false;
     const auto settlement = findOppgjoer(goApp.db(), goApp.CurrOppgjoerId);
-    return settlement && !settlement->ugyldig && settlement->sendMark(1) == u'X';
+    return settlement && !settlement->ugyldig && isDone(*settlement, sendPosition::sendt);
 }
 
 } // namespace tambu

@@ -181,6 +181,19 @@ TEST_F(Approving, OpeningEndsTheHoldsAndIsLoggedEvenWhenItFails)
     EXPECT_TRUE(other.goApp.locks().lockSettlement(id));
 }
 
+TEST_F(Approving, EveryPrintIsTriedAndTheScreenClosesThoughOneFails)
+{
+    ui.answers = {true};
+    ui.errorChoices = {ErrorChoice::Ignore, ErrorChoice::Ignore};
+    open({add("20250201"), add("20250202")}, [&](const Screen& screen) {
+        screen.click("Ok");
+        office.db().execute("DROP TABLE avdeling");
+        screen.click("Ok");
+        EXPECT_FALSE(screen.isOpen());
+    });
+    EXPECT_TRUE(ui.errorChoices.empty());
+}
+
 TEST_F(Approving, TheSelectionOffersUntouchedSettlementsAndRestoresTheCurrentOne)
 {
     add("20250209");

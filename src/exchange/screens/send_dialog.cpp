@@ -18,7 +18,9 @@ public:
             QStringList{goApp.CurrOrgNummer, goApp.CurrLeverandoerNavn, goApp.CurrAvdelingsNr, goApp.CurrAvdelingsNavn}
                 .join(u' ');
         auto* form = new QFormLayout;
-        addField(form, "Ortopedisk verksted :", blmtextbox::display(workshop, 50))->setToolTip(plainToolTip(workshop));
+        blmtextbox* name = addField(form, "Ortopedisk verksted :", blmtextbox::display(workshop));
+        name->setMinimumWidth(fontMetrics().horizontalAdvance(workshop + "MM"));
+        name->setToolTip(plainToolTip(workshop));
         addField(form, "Oppgjørsnr :", blmtextbox::display(goApp.CurrOppgjoerNr, 9));
         m_number = addField(form, "Fakturanr :", new blmtextbox(invoiceNumberWidth));
         m_number->setText(fakturanr);

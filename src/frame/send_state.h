@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/settlement_rows.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -15,6 +16,11 @@ inline constexpr int innlest = 5;    ///< read in by the local office
 
 inline constexpr QChar markDone = u'X';
 inline constexpr QChar markFailed = u'-';
+
+inline bool isDone(const Oppgjoer& settlement, int position)
+{
+    return settlement.sendMark(position) == markDone;
+}
 
 inline QString withSendMark(const QString& sendtstatus, int position, QChar mark)
 {
