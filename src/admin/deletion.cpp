@@ -2,7 +2,7 @@
 
 #include "frame/error_handler.h"
 #include "frame/logs.h"
-#include "platform/conditions.h"
+#include "frame/settlement_conditions.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -50,7 +50,8 @@ bool deleteIfAllowed(TAMBUApp& goApp, int oppgjoerid)
         return false;
     }
     const RecordLock lock = goApp.locks().lockSettlement(oppgjoerid);
-    if (!lock) {
+    // Whoever had it while we asked or waited may have changed what it was judged by.
+    if (!lock || findOppgjoer(goApp.db(), oppgjoerid) != settlement) {
         goApp.ui().message(name + " kan ikke slettes - ikke tilgang. Opptatt av annen bruker.");
         return false;
     }
@@ -83,13 +84,11 @@ struct Expired {
 std::vector<Expired> findExpired(TAMBUApp& goApp, const MassDeletion& selection)
 {
     Conditions conditions;
-    conditions.add(selection.includesOlder ? "substr(oppgjoernr, 1, 6) <= ?" : "substr(oppgjoernr, 1, 6) = ?",
-                   selection.period);
+    addDepartment(conditions, selection.department);
+    addPeriods(conditions, selection.includesOlder ? QString() : selection.period, selection.period);
     addRetentionRule(conditions, goApp);
     if (selection.onlyInvalid)
         conditions.add("ugyldig");
-    if (const DepartmentKey& department = selection.department; !department.isEmpty())
-        conditions.add("orgnummer = ? AND avdelingsnr = ?", department.orgnummer, department.avdelingsnr);
     return goApp.db().query<Expired>("SELECT oppgjoerid, orgnummer, avdelingsnr FROM oppgjoer " + conditions.where()
                                          + "ORDER BY oppgjoerid",
                                      conditions.values());

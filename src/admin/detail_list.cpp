@@ -6,7 +6,6 @@
 #include "platform/text.h"
 
 namespace tambu {
-
 namespace {
 
 std::vector<Regning> approvedInvoices(const TAMBUApp& goApp, DetailOrder order)

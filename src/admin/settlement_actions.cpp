@@ -45,10 +45,15 @@ bool chooseSettlement(TAMBUApp& goApp, int oppgjoerid)
         goApp.ui().message("OBS: Oppgjøret er opptatt av annen bruker. Prøv igjen senere");
         return false;
     }
-    // Read under the lock, since whoever had the settlement may have moved it.
+    // Read under the lock, since whoever had the settlement may have moved or deleted it.
+    const auto settlement = findOppgjoer(goApp.db(), oppgjoerid);
+    if (!settlement) {
+        goApp.ui().message("Oppgjøret finnes ikke lenger.");
+        return false;
+    }
     goApp.SettCurr(oppgjoerid);
     lock.keep();
-    if (goApp.db().value<bool>("SELECT ugyldig FROM oppgjoer WHERE oppgjoerid = ?", oppgjoerid))
+    if (settlement->ugyldig)
         goApp.ui().message("OBS: Du valgte et ugyldiggjort oppgjør!");
     return true;
 }

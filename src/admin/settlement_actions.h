@@ -7,7 +7,7 @@
 namespace tambu {
 
 /// Makes the settlement current and keeps its row locked, by which the others see that it is in use.
-/// When one of them has it, no settlement is current afterwards, and the result is false.
+/// When one of them has it or has deleted it, no settlement is current afterwards, and the result is false.
 bool chooseSettlement(TAMBUApp& goApp, int oppgjoerid);
 
 /// Runs `approve` with all the settlements locked, or not at all. No lock is held afterwards.

@@ -1,7 +1,7 @@
 #include "admin/settlement_list.h"
 
 #include "frame/countries.h"
-#include "platform/conditions.h"
+#include "frame/settlement_conditions.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -22,14 +22,10 @@ std::string approvalFlagsJoinedBy(const std::string& connective)
 std::vector<ListedSettlement> listSettlements(Store& db, const SettlementFilter& filter)
 {
     Conditions conditions;
-    if (!filter.department.isEmpty())
-        conditions.add("orgnummer = ? AND avdelingsnr = ?", filter.department.orgnummer, filter.department.avdelingsnr);
+    addDepartment(conditions, filter.department);
+    addPeriods(conditions, filter.periodFrom, filter.periodTo);
     if (!filter.includesInvalid)
         conditions.add("NOT ugyldig");
-    if (!filter.periodFrom.isEmpty())
-        conditions.add("substr(oppgjoernr, 1, 6) >= ?", filter.periodFrom);
-    if (!filter.periodTo.isEmpty())
-        conditions.add("substr(oppgjoernr, 1, 6) <= ?", filter.periodTo);
 
     const std::string columns = "oppgjoerid, orgnummer, avdelingsnr,"
                                 " (SELECT navn FROM leverandoer WHERE orgnummer = oppgjoer.orgnummer), oppgjoernr,"

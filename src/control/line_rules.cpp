@@ -36,8 +36,7 @@ bool needsCoPayment(int artikkelnr)
 
 Amount sumOfParts(const Varelinj& line)
 {
-    const Amount costs = line.faststonadsbelop + line.materialkost + line.underleverandor + line.fastpris
-        + line.arbeidstimer1 * line.timepris1 + line.arbeidstimer2 * line.timepris2;
+    const Amount costs = line.faststonadsbelop + line.materialkost + line.underleverandor + labourCost(line);
     // A fixed grant is paid in full, whatever the patient adds.
     return (line.faststonadsbelop.isZero() ? costs - line.egenbetaling : costs).abs();
 }
@@ -260,6 +259,11 @@ private:
 };
 
 } // namespace
+
+Amount labourCost(const Varelinj& line)
+{
+    return line.fastpris + line.arbeidstimer1 * line.timepris1 + line.arbeidstimer2 * line.timepris2;
+}
 
 Amount signedFor(const Regning& invoice, Amount amount)
 {

@@ -22,6 +22,9 @@ struct CheckedLines {
     std::vector<Varelinj> reclassified; ///< the lines that got their ISO 9999 class from the product register
 };
 
+/// The fixed price and the hours at their rates.
+Amount labourCost(const Varelinj& line);
+
 /// The amount as it counts: negative for a credit note, else positive.
 Amount signedFor(const Regning& invoice, Amount amount);
 

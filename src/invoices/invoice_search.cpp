@@ -1,6 +1,6 @@
 #include "invoices/invoice_search.h"
 
-#include "platform/conditions.h"
+#include "frame/settlement_conditions.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -67,10 +67,7 @@ void addSettlementConditions(Conditions& conditions, const SearchCriteria& crite
                        criteria.department.orgnummer, criteria.department.avdelingsnr);
     }
     addEquality(conditions, "o.oppgjoernr", criteria.oppgjoernr);
-    if (!criteria.periodFrom.isEmpty())
-        conditions.add("substr(o.oppgjoernr, 1, 6) >= ?", criteria.periodFrom);
-    if (!criteria.periodTo.isEmpty())
-        conditions.add("substr(o.oppgjoernr, 1, 6) <= ?", criteria.periodTo);
+    addPeriods(conditions, criteria.periodFrom, criteria.periodTo);
 }
 
 void addInvoiceConditions(Conditions& conditions, const SearchCriteria& criteria, Start start)

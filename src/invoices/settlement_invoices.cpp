@@ -58,11 +58,6 @@ InvoiceDetails detailsOf(Store& db, const Regning& invoice)
     });
 }
 
-Amount labourCost(const Varelinj& line)
-{
-    return line.fastpris + line.arbeidstimer1 * line.timepris1 + line.arbeidstimer2 * line.timepris2;
-}
-
 bool currentSettlementCanBeCredited(const TAMBUApp& goApp)
 {
     if (!goApp.isWorkshop())

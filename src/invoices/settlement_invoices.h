@@ -39,8 +39,6 @@ std::vector<int> findByInvoiceId(Store& db, int oppgjoerid, const QString& begin
 int lastRunningNumber(Store& db, int oppgjoerid);
 
 InvoiceDetails detailsOf(Store& db, const Regning& invoice);
-/// The fixed price and the hours at their rates.
-Amount labourCost(const Varelinj& line);
 
 /// Only the workshop credits, and only what it has sent in a settlement that is still valid.
 bool currentSettlementCanBeCredited(const TAMBUApp& goApp);

@@ -131,6 +131,19 @@ TEST_F(Chooser, TheChosenSettlementStaysLockedUntilTheNextChoice)
     EXPECT_FALSE(isFree(invalid));
 }
 
+TEST_F(Chooser, ASettlementDeletedSinceItWasListedCannotBeChosen)
+{
+    const int id = add("20250101");
+    open([&](const Screen& screen) {
+        office.db().execute("DELETE FROM oppgjoer");
+        screen.doubleClickCell(0, "Sum");
+        EXPECT_TRUE(screen.isOpen());
+    });
+    EXPECT_THAT(ui.shown, ElementsAre("Oppgjøret finnes ikke lenger."));
+    EXPECT_EQ(goApp.CurrOppgjoerId, 0);
+    EXPECT_TRUE(isFree(id));
+}
+
 TEST_F(Chooser, ApprovalGetsAllTheMarkedSettlementsLockedOrNone)
 {
     const std::vector<int> ids = {add("20250101"), add("20250201")};

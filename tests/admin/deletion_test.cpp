@@ -106,6 +106,32 @@ TEST(Deletion, TakesThePatientsDataAlongAndSkipsWhatAnotherUserHolds)
     EXPECT_TRUE(other.goApp.locks().lockSettlement(current));
 }
 
+TEST(Deletion, SkipsASettlementThatChangedAfterItWasJudged)
+{
+    struct SlowUser : ScriptedUi {
+        std::function<void()> meanwhile;
+
+        bool messageBox(const MessageBox& box) override
+        {
+            if (box.buttons == MessageBox::Buttons::YesNo)
+                meanwhile();
+            return ScriptedUi::messageBox(box);
+        }
+    } ui;
+    const Installation installation;
+    Workstation other(installation, HeadOffice);
+    const int id = addWith(other, "20990101", {}, {}, true);
+    TAMBUApp goApp(HeadOffice, ui, testEnvironment());
+    goApp.Init(installation.iniPath());
+    ui.answers = {true, true};
+    ui.meanwhile = [&] { other.db().execute("UPDATE oppgjoer SET ugyldig = 0"); };
+
+    deleteSettlements(goApp, {id});
+
+    EXPECT_TRUE(findOppgjoer(other.db(), id));
+    EXPECT_EQ(ui.shown.last(), "Oppgjør 20990101  kan ikke slettes - ikke tilgang. Opptatt av annen bruker.");
+}
+
 TEST(Deletion, AFailureLeavesTheSettlementWholeAndUncounted)
 {
     const Installation installation;

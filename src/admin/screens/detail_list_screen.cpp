@@ -7,7 +7,6 @@
 #include <QBoxLayout>
 
 namespace tambu {
-
 namespace {
 
 blmcontainer* framedOptions(const QString& title, blmoptiongroup* options)
@@ -19,8 +18,8 @@ blmcontainer* framedOptions(const QString& title, blmoptiongroup* options)
 
 class DetailListScreen : public blmform {
 public:
-    explicit DetailListScreen(TAMBUApp& app)
-        : blmform(app, "KIRU4510", "Liste over rekvisisjoner")
+    explicit DetailListScreen(TAMBUApp& application)
+        : blmform(application, "KIRU4510", "Liste over rekvisisjoner")
     {
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(

@@ -16,9 +16,9 @@ namespace {
 template <class Row>
 class Lookup : public blmform {
 protected:
-    Lookup(TAMBUApp& app, const QString& objectName, const QString& title,
+    Lookup(TAMBUApp& application, const QString& objectName, const QString& title,
            std::vector<typename ListGrid<Row>::Column> columns)
-        : blmform(app, objectName, title)
+        : blmform(application, objectName, title)
         , m_grid(new ListGrid<Row>(std::move(columns)))
         , m_search(defaultButton("Søk", [this] { sokdata(columnToSortBy()); }))
         , m_count(new blmlabel)
@@ -63,8 +63,8 @@ protected:
 
 class DiagnosisLookup : public Lookup<Icd10> {
 public:
-    explicit DiagnosisLookup(TAMBUApp& app)
-        : Lookup(app, "TAMB6000", "Oppslag på ICD10-Koder",
+    explicit DiagnosisLookup(TAMBUApp& application)
+        : Lookup(application, "TAMB6000", "Oppslag på ICD10-Koder",
                  {
                      {{"ICD10 kode *", 8}, [](const Icd10& row) { return row.icd10; }},
                      {{"Beskrivelse *", 70, true}, [](const Icd10& row) { return row.tekst; }},
@@ -124,8 +124,8 @@ struct NameOrNumberDescription {
 
 class NameOrNumberLookup : public Lookup<NumberAndName> {
 public:
-    NameOrNumberLookup(TAMBUApp& app, const NameOrNumberDescription& description)
-        : Lookup(app, description.objectName, description.title,
+    NameOrNumberLookup(TAMBUApp& application, const NameOrNumberDescription& description)
+        : Lookup(application, description.objectName, description.title,
                  {
                      {{description.numberHeading, 6}, [](const NumberAndName& row) { return row.number; }},
                      {{description.nameHeading, 40, true}, [](const NumberAndName& row) { return row.name; }},
@@ -173,8 +173,8 @@ private:
 
 class ProductLookup : public Lookup<Produkt> {
 public:
-    explicit ProductLookup(TAMBUApp& app)
-        : Lookup(app, "KIRU6400", "Oversikt over produktregisteret",
+    explicit ProductLookup(TAMBUApp& application)
+        : Lookup(application, "KIRU6400", "Oversikt over produktregisteret",
                  {
                      {{"Varenr. *", 7}, [](const Produkt& row) { return std::int64_t{row.artikkelnr}; }},
                      {{"Varenavn *", 55, true}, [](const Produkt& row) { return row.artnavn; }},

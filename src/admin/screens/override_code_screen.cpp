@@ -15,6 +15,7 @@ public:
     explicit OverrideCodeScreen(TAMBUApp& application)
         : blmform(application, "KIRU8600", "Dagens nødkode")
     {
+        m_entry->setPlaceholderText({});
         auto* form = new QFormLayout;
         form->addRow(labelFor("Dato", m_entry), inRow({m_entry, new blmlabel("(dd.mm.åååå)"), nullptr}));
         form->addRow(labelFor("Dagens nødkode for dato", m_day),

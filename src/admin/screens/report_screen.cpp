@@ -10,13 +10,12 @@
 #include <QBoxLayout>
 
 namespace tambu {
-
 namespace {
 
 class ReportScreen : public blmform {
 public:
-    ReportScreen(TAMBUApp& app, const QStringList& tmprapp)
-        : blmform(app, "KIRU4130", "Oppgjørsrapport")
+    ReportScreen(TAMBUApp& application, const QStringList& tmprapp)
+        : blmform(application, "KIRU4130", "Oppgjørsrapport")
         , m_lines(tmprapp)
     {
         auto* list = new blmlistbox(m_lines, controlReportWidth, 32);
@@ -44,8 +43,9 @@ private:
             goApp.ui().okmeld("Klarer ikke hente frem regning med løpenr " + QString::number(lopenr));
             return;
         }
+        // A search opened from the viewer makes other settlements current, and may fail before it has put this back.
         attempt(goApp, [&] { tamb3010(goApp, lopenr); });
-        goApp.SettCurr(shown); // the viewer may have followed a credit note to another settlement
+        goApp.SettCurr(shown);
     }
 
     QStringList m_lines;
@@ -53,8 +53,8 @@ private:
 
 class SeveralReportsScreen : public blmform {
 public:
-    explicit SeveralReportsScreen(TAMBUApp& app)
-        : blmform(app, "KIRU4121", "Utskrift av oppgjørsrapport")
+    explicit SeveralReportsScreen(TAMBUApp& application)
+        : blmform(application, "KIRU4121", "Utskrift av oppgjørsrapport")
     {
         auto* form = new QFormLayout;
         m_department = addField(form, "Ortopedisk Verksted", new DepartmentBox(goApp.db()));

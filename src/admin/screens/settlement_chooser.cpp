@@ -93,7 +93,7 @@ private:
         }
         m_sendState->setUpperCase();
         m_sendState->setToolTip("(Nei=Ikke sendt, Feil=Feil)");
-        m_sendState->setMaximumWidth(m_periodFrom->sizeHint().width());
+        m_sendState->setMaximumWidth(m_periodFrom->maximumWidth());
         m_sendState->onLeave = search;
         m_includesInvalid->onClick = search;
 

@@ -7,7 +7,6 @@
 #include <QBoxLayout>
 
 namespace tambu {
-
 namespace {
 
 constexpr int lineWidth = 50;

@@ -90,6 +90,8 @@ blmform& blmform::of(const QWidget& control)
 void blmform::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Enter presses the button that has the focus, so the style must show which one before Tab has been used.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (event->spontaneous() || isMaximized())
         return;
 

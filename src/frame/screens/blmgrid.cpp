@@ -16,6 +16,7 @@ namespace tambu {
 namespace {
 
 constexpr QColor stripeColour(210, 255, 210);
+constexpr QColor ruleColour(0, 0, 0, 40);
 constexpr qint64 longestClickMs = 300;
 
 bool isStarred(const Heading& heading)
@@ -57,10 +58,10 @@ QFont fixedWidthFont(const QFont& usual)
     return font;
 }
 
-/// The row is highlighted. A single cell is framed only where it decides what the space bar does.
-class WholeRowDelegate : public QStyledItemDelegate {
+/// Highlights the whole row, and rules off the columns, so that a number does not run into the text after it.
+class CellDelegate : public QStyledItemDelegate {
 public:
-    WholeRowDelegate(blmgrid& grid, bool hasMarks)
+    CellDelegate(blmgrid& grid, bool hasMarks)
         : QStyledItemDelegate(&grid)
         , m_grid(grid)
         , m_hasMarks(hasMarks)
@@ -69,21 +70,19 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!m_hasMarks || !m_grid.onClick || !option.state.testFlag(QStyle::State_HasFocus))
-            return;
-        // The style's own frame cannot be seen against the highlight.
-        painter->save();
-        painter->setPen(QPen(option.palette.color(QPalette::HighlightedText), 1, Qt::DotLine));
-        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
-        painter->restore();
-    }
+        QStyleOptionViewItem unfocused = option;
+        unfocused.state.setFlag(QStyle::State_HasFocus, false);
+        QStyledItemDelegate::paint(painter, unfocused, index);
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state.setFlag(QStyle::State_HasFocus, false);
+        painter->save();
+        painter->setPen(ruleColour);
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        // Only where the space bar does one thing or another by the column does the user need to see the cell.
+        if (option.state.testFlag(QStyle::State_HasFocus) && m_hasMarks && m_grid.onClick) {
+            painter->setPen(QPen(option.palette.highlightedText(), 1, Qt::DotLine));
+            painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        }
+        painter->restore();
     }
 
 private:
@@ -253,7 +252,7 @@ blmgrid::blmgrid(std::vector<Heading> headings, bool hasMarks)
 {
     setHorizontalHeader(m_header);
     setModel(m_model);
-    setItemDelegate(new WholeRowDelegate(*this, hasMarks));
+    setItemDelegate(new CellDelegate(*this, hasMarks));
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);

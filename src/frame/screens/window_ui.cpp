@@ -115,7 +115,11 @@ QString WindowUi::chooseDirectory(const QString& prompt, const QString& start)
 {
     beforeAsking();
     const QString from = isDirectory(start) ? resolvePath(start) : QString();
-    return withoutTrailingSeparator(QFileDialog::getExistingDirectory(topWindow(), prompt, from));
+    QFileDialog picker(topWindow(), prompt, from);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    picker.setViewMode(QFileDialog::List); // the details, kind and date, would be in English
+    return picker.exec() == QDialog::Accepted ? withoutTrailingSeparator(picker.selectedFiles().value(0)) : QString();
 }
 
 void WindowUi::printerSetup()

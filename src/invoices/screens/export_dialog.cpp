@@ -11,8 +11,8 @@ namespace {
 
 class ExportDialog : public blmform {
 public:
-    ExportDialog(TAMBUApp& app, const QString& directory, const QString& fileName)
-        : blmform(app, "TAMB3201", "Rapportering til fil", {.logsUsage = false})
+    ExportDialog(TAMBUApp& application, const QString& directory, const QString& fileName)
+        : blmform(application, "TAMB3201", "Rapportering til fil", {.logsUsage = false})
     {
         m_directory->setText(directory);
         m_fileName->setText(fileName);

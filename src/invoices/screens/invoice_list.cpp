@@ -15,8 +15,9 @@ namespace {
 
 class InvoiceList : public blmform {
 public:
-    explicit InvoiceList(TAMBUApp& app)
-        : blmform(app, "TAMB3000", "Oversikt over regningene i oppgjør  : " + QString::number(app.CurrOppgjoerId))
+    explicit InvoiceList(TAMBUApp& application)
+        : blmform(application, "TAMB3000",
+                  "Oversikt over regningene i oppgjør  : " + QString::number(application.CurrOppgjoerId))
     {
         m_grid->setVisibleRows(20);
         m_grid->onActivate = [this](int row, int) { tamb3010(goApp, m_grid->row(row).lopenr); };

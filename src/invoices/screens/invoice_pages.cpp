@@ -1,6 +1,7 @@
 #include "invoices/screens/invoice_pages.h"
 
 #include "control/invoice_codes.h"
+#include "control/line_rules.h"
 #include "platform/text.h"
 
 #include <QBoxLayout>

@@ -13,8 +13,8 @@ namespace {
 
 class InvoiceViewer : public blmform {
 public:
-    InvoiceViewer(TAMBUApp& app, std::optional<int> lopenr, ViewerCaller caller)
-        : blmform(app, "TAMB3010")
+    InvoiceViewer(TAMBUApp& application, std::optional<int> lopenr, ViewerCaller caller)
+        : blmform(application, "TAMB3010")
     {
         auto* personSearch = new blmcommandbutton("Søk etter person", [this] { tamb3200(goApp, m_shown.foedselsnr); });
         personSearch->setEnabled(caller != ViewerCaller::InvoiceSearch);

@@ -13,8 +13,8 @@ namespace {
 
 class PersonSearch : public blmform {
 public:
-    PersonSearch(TAMBUApp& app, const QString& foedselsnr)
-        : blmform(app, "TAMB3020")
+    PersonSearch(TAMBUApp& application, const QString& foedselsnr)
+        : blmform(application, "TAMB3020")
     {
         m_cboLeverandoer->setDepartment({goApp.CurrOrgNummer, goApp.CurrAvdelingsNr});
         m_cboLeverandoer->setToolTip("Velg en fra listen før du søker");

@@ -48,8 +48,8 @@ protected:
 
 class PrintDialog : public blmform {
 public:
-    explicit PrintDialog(TAMBUApp& app)
-        : blmform(app, "KIRU3100", "Utskriv av regninger")
+    explicit PrintDialog(TAMBUApp& application)
+        : blmform(application, "KIRU3100", "Utskriv av regninger")
     {
         m_entry->setToolTip("Tast løpenr adskilt med komma");
         auto* layout = new QVBoxLayout(this);

@@ -65,8 +65,8 @@ QScrollArea* scrolling(QWidget* panel)
 
 class InvoiceSearch : public blmform {
 public:
-    explicit InvoiceSearch(TAMBUApp& app)
-        : blmform(app, "TAMB3200", "Søk etter person", {.maximisable = true})
+    explicit InvoiceSearch(TAMBUApp& application)
+        : blmform(application, "TAMB3200", "Søk etter person", {.maximisable = true})
     {
         m_grid->setToolTip("Dobbelklikk på linje å gå til regning");
         m_grid->setVisibleRows(4);
@@ -175,7 +175,7 @@ private:
         if (goApp.isLocalOffice() && !std::exchange(goApp.SkriverValgt, true))
             goApp.ui().printerSetup();
         if (m_result) {
-            const WaitText wait(goApp.ui(), "Vent litt, rapporten skrives ut");
+            const WaitText wait(goApp.ui(), printingText);
             goApp.ui().print(tamr3200(*m_result, m_criteria->criteria(), m_criteria->departmentText()));
         }
     }
