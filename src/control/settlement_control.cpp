@@ -32,12 +32,13 @@ Avdeling currentDepartment(TAMBUApp& goApp, const ControlHooks& hooks)
 }
 
 /// The next invoices with their lines; so few that each batch fits in the memory that the last one gave back.
-std::vector<Invoice> invoicesAfter(Store& db, int oppgjoerid, int lopenr)
+std::vector<Invoice> invoicesAfter(Store& db, int oppgjoerid, int lopenr, int highestLopenr)
 {
     return db.snapshot([&] {
         std::vector<Invoice> invoices;
-        auto rows = db.select<Regning>("WHERE oppgjoerid = ? AND lopenr > ? ORDER BY lopenr, rowid LIMIT ?", oppgjoerid,
-                                       lopenr, invoicesAtOnce);
+        auto rows =
+            db.select<Regning>("WHERE oppgjoerid = ? AND lopenr > ? AND lopenr <= ? ORDER BY lopenr, rowid LIMIT ?",
+                               oppgjoerid, lopenr, highestLopenr, invoicesAtOnce);
         if (rows.empty())
             return invoices;
         const auto lines =
@@ -108,10 +109,14 @@ private:
                             {"Kontrollkjøring av oppgjør " + leftAligned(m_settlement.oppgjoernr, 9) + " pågår.",
                              countText(0), "Trykk Esc hvis du ønsker å avbryte kontrollkjøring."});
 
+        // The invoices that credit notes may match are read once, so a note that arrives later would be rejected.
+        const int highestLopenr =
+            m_app.db().value<int>("SELECT max(lopenr) FROM regning WHERE oppgjoerid = ?", m_settlement.oppgjoerid);
         InvoiceControl& control = m_invoices.emplace(m_app, m_settlement, m_basis, m_reference, m_state);
         int lastLopenr = std::numeric_limits<int>::min();
         for (bool more = true; more;) {
-            std::vector<Invoice> invoices = invoicesAfter(m_app.db(), m_settlement.oppgjoerid, lastLopenr);
+            std::vector<Invoice> invoices =
+                invoicesAfter(m_app.db(), m_settlement.oppgjoerid, lastLopenr, highestLopenr);
             more = invoices.size() == invoicesAtOnce;
             for (Invoice& invoice : invoices) {
                 lastLopenr = invoice.regning.lopenr;

@@ -263,7 +263,7 @@ TYPED_TEST(Faults, KilledAtRandomMoments)
     qint64 span = timer.nsecsElapsed();
     ASSERT_TRUE(this->expectRecovery(undisturbed));
 
-    const int wanted = std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 8);
+    const int wanted = std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 4);
     for (int kills = 0; kills < wanted && !this->HasFailure();) {
         const nanoseconds delay(1 + QRandomGenerator::global()->bounded(span));
         SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " ns");

@@ -117,6 +117,26 @@ TEST_F(Crediting, ANoteAddedDuringTheControlKeepsItsNumberAndAwaitsTheNextContro
     EXPECT_EQ(settlement(id).sumrefusjon, -2250_kr);
 }
 
+TEST_F(Crediting, ANoteAddedDuringALongControlIsNotRejectedByIt)
+{
+    credit();
+    const int id = newest();
+    db().transaction([&] {
+        for (int lopenr = 2; lopenr <= 100; ++lopenr)
+            addInvoice(goApp, id, {.lopenr = lopenr});
+    });
+    Workstation other(*this, Edition::Workshop);
+    other.goApp.SettCurr(sent);
+    ui.onProgress = [&](const QString& text) {
+        if (text.contains("     1 av totalt 100.") && other.ui.shown.isEmpty())
+            krediter(other.goApp, sent, 2);
+    };
+
+    control(id);
+
+    EXPECT_TRUE(invoice(id, 101).godkjent);
+}
+
 TEST_F(Crediting, ARejectedCreditSettlementTakesItsEarlierNotesWithIt)
 {
     credit();
