@@ -14,4 +14,10 @@ struct Invoice {
     bool operator==(const Invoice&) const = default;
 };
 
+/// Invoices are counted far faster than anyone can read, so only some of the counts are put into words.
+constexpr bool isWorthShowing(int invoiceCount)
+{
+    return invoiceCount % 25 == 1;
+}
+
 } // namespace tambu

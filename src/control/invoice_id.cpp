@@ -8,9 +8,11 @@
 namespace tambu {
 namespace {
 
+/// Written as the number itself would be: no plus sign, no leading zero, nothing after it.
 bool isPlainNumber(QStringView id)
 {
-    return id == QString::number(leadingNumber(id));
+    const QStringView digits = id.startsWith(u'-') ? id.sliced(1) : id;
+    return isDigits(digits) && (digits.front() != u'0' || id.size() == 1);
 }
 
 /// The whole part and the decimals of the number that the text begins with. An id has at most ten characters.

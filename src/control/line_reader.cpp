@@ -22,11 +22,16 @@ LineReader::LineReader(QIODevice& file, std::function<void()> onBlock)
 {
 }
 
+void LineReader::readAhead(qsizetype size)
+{
+    while (!m_fileEnded && m_buffer.size() - m_taken < size)
+        readBlock();
+}
+
 std::optional<LineReader::Line> LineReader::next()
 {
     const QByteArrayView lineEnd = "\r\n";
-    while (!m_fileEnded && m_buffer.size() - m_taken < maxLength + lineEnd.size())
-        readBlock();
+    readAhead(maxLength + lineEnd.size());
     QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_taken);
     if (rest.isEmpty())
         return std::nullopt;

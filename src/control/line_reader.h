@@ -22,6 +22,9 @@ public:
     /// `onBlock` is called for each block that is read, so that a huge file does not freeze the windows.
     LineReader(QIODevice& file, std::function<void()> onBlock);
 
+    /// Fetches this many bytes now, if there are that many left, so that their lines need not wait for the disk.
+    void readAhead(qsizetype size);
+
     /// Nothing at the end of the file. Throws Failure when the file cannot be read.
     std::optional<Line> next();
 

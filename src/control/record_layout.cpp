@@ -1,6 +1,7 @@
 #include "control/record_layout.h"
 
 #include "platform/code_page.h"
+#include "platform/short_text.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -29,6 +30,8 @@ QString fieldText(QStringView characters)
     characters = withoutLeadingBlanks(withoutTrailingBlanks(characters));
     if (characters.isEmpty())
         return {};
+    if (characters.size() == 1 && characters.front() <= u'Z')
+        return textOfOneCharacter(characters.front().unicode());
     QString text = uppern(characters.toString());
     // The capital of this one letter lies among the codes that a field must not hold.
     std::replace(text.begin(), text.end(), QChar(u'Ÿ'), QChar(u'ÿ'));

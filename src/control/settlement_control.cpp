@@ -120,7 +120,8 @@ private:
             more = invoices.size() == invoicesAtOnce;
             for (Invoice& invoice : invoices) {
                 lastLopenr = invoice.regning.lopenr;
-                status.setLine(countLine, countText(m_state.counts.antregn + 1));
+                if (const int count = m_state.counts.antregn + 1; isWorthShowing(count))
+                    status.setLine(countLine, countText(count));
                 control.regnktrl(std::move(invoice));
                 if (ui.escapePressed()) {
                     control.commit();

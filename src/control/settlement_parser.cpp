@@ -38,6 +38,8 @@ SettlementParser::SettlementParser(LineReader lines, Edition edition, std::funct
 
 InvoiceRows SettlementParser::readRows()
 {
+    m_rows.invoices.reserve(maxRowsAtOnce);
+    m_rows.lines.reserve(maxRowsAtOnce);
     while (m_rows.invoices.size() + m_rows.lines.size() < maxRowsAtOnce) {
         const auto line = m_lines.next();
         if (!line) {

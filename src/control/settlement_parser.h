@@ -3,22 +3,22 @@
 #include "control/field_reader.h"
 #include "control/line_reader.h"
 
-#include <deque>
+#include <vector>
 
 namespace tambu {
 
 /// Invoices and lines in the order of the file, with everything but the settlement's id.
 struct InvoiceRows {
-    std::deque<Regning> invoices;
-    std::deque<Varelinj> lines;
+    std::vector<Regning> invoices;
+    std::vector<Varelinj> lines;
 };
 
 /// Turns the records of a settlement file into rows; it knows no database. A copy goes on by itself from the same
 /// place, which lets a transaction start over.
 class SettlementParser {
 public:
-    /// Far more than a month's work, and few enough to hold in memory.
-    static constexpr std::size_t maxRowsAtOnce = 50'000;
+    /// Few enough to stay in the processor's cache, and to fit in the memory that the rows before them gave back.
+    static constexpr std::size_t maxRowsAtOnce = 300;
 
     /// `onInvoice` is told the number of invoices read so far.
     SettlementParser(LineReader lines, Edition edition, std::function<void(int)> onInvoice);

@@ -1,5 +1,6 @@
 #include "control/settlement_reader.h"
 
+#include "control/invoice.h"
 #include "control/register_update.h"
 #include "control/settlement_parser.h"
 #include "frame/app.h"
@@ -10,6 +11,9 @@
 
 namespace tambu {
 namespace {
+
+/// Far more than a month's work. It is fetched before the transaction, so that a slow disk holds up nobody else.
+constexpr qsizetype bytesReadAhead = 4'000'000;
 
 QString HentKat(const QString& path)
 {
@@ -48,7 +52,7 @@ void storeRows(Store& db, int oppgjoerid, InvoiceRows& rows)
     db.insertAll(rows.lines);
 }
 
-/// The work of the transaction. Only a file too big to hold in memory has anything left to parse by now.
+/// The work of the transaction. The parser has given its first rows, and with them the header.
 ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows& firstRows)
 {
     const Oppgjoer inFile = parser.header()->oppgjoer;
@@ -132,8 +136,12 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
         return unreadable("Klarer ikke lese fra fil " + path);
 
     ui.escapePressed(); // an earlier press was not meant for this file
-    SettlementParser parser(LineReader(file, [&] { ui.keepAlive(); }), goApp.gcVariant,
-                            [&](int count) { status.setLine(1, countLabel + rightAligned(count, 6)); });
+    LineReader lines(file, [&] { ui.keepAlive(); });
+    lines.readAhead(bytesReadAhead);
+    SettlementParser parser(std::move(lines), goApp.gcVariant, [&](int count) {
+        if (isWorthShowing(count))
+            status.setLine(1, countLabel + rightAligned(count, 6));
+    });
     InvoiceRows rows = parser.readRows();
 
     ReadResult result{.errorText = parser.errorText()};

@@ -1,5 +1,6 @@
 #include "platform/statement.h"
 
+#include "platform/short_text.h"
 #include "platform/text.h"
 
 #include <SQLiteCpp/Database.h>
@@ -126,7 +127,12 @@ std::int64_t Statement::readNumber()
 void Statement::read(QString& text)
 {
     const std::string_view utf8 = textOf(m_statement->getColumn(m_read++));
-    text = utf8.empty() ? QString() : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (utf8.empty())
+        text = QString();
+    else if (utf8.size() == 1)
+        text = textOfOneCharacter(static_cast<unsigned char>(utf8.front()));
+    else
+        text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 void Statement::read(QDate& date)

@@ -74,8 +74,10 @@ private:
             const int month = m_random.bounded(41, 53);
             const int year = m_random.bounded(30, 100);
             QString number = zeroFilled(day * 10'000 + month * 100 + year, 6) + zeroFilled(m_random.bounded(500), 3);
+            number += "00";
             for (int checkDigits = 0; checkDigits < 100; ++checkDigits) {
-                number.replace(9, 2, zeroFilled(checkDigits, 2));
+                number[9] = QChar(u'0' + checkDigits / 10);
+                number[10] = QChar(u'0' + checkDigits % 10);
                 if (sjekkfnr(number, true, 0) && number != soughtNumber)
                     return number;
             }
