@@ -17,7 +17,7 @@ struct Invoice {
 /// Invoices are counted far faster than anyone can read, so only some of the counts are put into words.
 constexpr bool isWorthShowing(int invoiceCount)
 {
-    return invoiceCount % 25 == 1;
+    return invoiceCount < 25 || invoiceCount % 25 == 0;
 }
 
 } // namespace tambu

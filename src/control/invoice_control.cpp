@@ -99,8 +99,9 @@ void InvoiceControl::write() const
         db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?", line.iso9999,
                    line.oppgjoerid, line.lopenr, line.linjenr);
     }
+    // "OR FAIL" saves a second journal, for undoing the one statement; a failure undoes the whole transaction.
     for (const Stretch& stretch : m_approved) {
-        db.execute("UPDATE regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
+        db.execute("UPDATE OR FAIL regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
                    stretch.oppgjoerid, stretch.first, stretch.last);
     }
     for (const Regning& row : m_changedInvoices) {

@@ -129,13 +129,14 @@ public:
     template <class Rows>
     void insertAll(const Rows& rows, Location caller = Location::here())
     {
-        run(Activity::Writing, {tableSql<typename Rows::value_type>().insert, caller}, [&](Statement& statement) {
-            for (const auto& row : rows) {
-                bindRow(statement, row);
-                statement.step();
-                statement.reset();
-            }
-        });
+        const TableSql& sql = tableSql<typename Rows::value_type>();
+        const auto rest = std::prev(rows.end(), static_cast<std::ptrdiff_t>(rows.size() % TableSql::rowsInGroup));
+        const auto work = [&] {
+            if (rest != rows.begin())
+                insertInGroups({sql.insertGroup, caller}, TableSql::rowsInGroup, rows.begin(), rest);
+            insertInGroups({sql.insert, caller}, 1, rest, rows.end());
+        };
+        transaction(work, caller);
     }
 
     /// Writes every field, so the row must have been read in the same transaction.
@@ -163,6 +164,19 @@ private:
             perform(activity, keepResult, caller);
             return std::move(result).value();
         }
+    }
+
+    template <class Iterator>
+    void insertInGroups(const Sql& sql, std::size_t groupSize, Iterator first, Iterator last)
+    {
+        withStatement(sql, [&](Statement& statement) {
+            while (first != last) {
+                for (std::size_t row = 0; row < groupSize; ++row)
+                    bindRow(statement, *first++);
+                statement.step();
+                statement.reset();
+            }
+        });
     }
 
     void perform(Activity activity, const std::function<void()>& work, Location caller);

@@ -30,6 +30,10 @@ TableSql::TableSql(std::string table, std::vector<ColumnDefinition> definitions)
     create = "CREATE TABLE " + name + " (" + listOf(columns, [](const auto& c) { return c.name + ' ' + c.type; }) + ')';
     select = "SELECT " + columnList + " FROM " + name + ' ';
     insert = "INSERT INTO " + name + " (" + columnList + ") VALUES (" + markers + ')';
+    // A failure undoes the whole transaction, so SQLite is spared a second journal for undoing this one statement.
+    insertGroup = "INSERT OR FAIL INTO " + name + " (" + columnList + ") VALUES ";
+    for (std::size_t row = 0; row < rowsInGroup; ++row)
+        insertGroup += (row == 0 ? "(" : ", (") + markers + ')';
     update = "UPDATE " + name + " SET " + listOf(columns, [](const auto& c) { return c.name + " = ?"; }) + ' ';
 }
 

@@ -70,6 +70,8 @@ struct ColumnDefinition {
 
 /// The statements of one table, worked out once.
 struct TableSql {
+    static constexpr std::size_t rowsInGroup = 20;
+
     TableSql(std::string table, std::vector<ColumnDefinition> definitions);
 
     std::string name;
@@ -78,7 +80,8 @@ struct TableSql {
     std::string create;
     std::string select; ///< wants a WHERE or an ORDER BY, or nothing, after it
     std::string insert;
-    std::string update; ///< sets every column; wants a WHERE after it
+    std::string insertGroup; ///< takes `rowsInGroup` rows at once, which is much quicker than one by one
+    std::string update;      ///< sets every column; wants a WHERE after it
 };
 
 template <TableRow Row>

@@ -42,7 +42,13 @@ int expectWholeClaim(const QString& path, Store& db)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     SettlementParser parser(LineReader(file, [] {}), Edition::LocalOffice, [](int) {});
-    const InvoiceRows rows = parser.readRows();
+    std::ptrdiff_t invoices = 0;
+    std::ptrdiff_t lines = 0;
+    while (!parser.atEnd()) {
+        const InvoiceRows rows = parser.readRows();
+        invoices += std::ssize(rows.invoices);
+        lines += std::ssize(rows.lines);
+    }
     EXPECT_EQ(parser.errorText(), "");
 
     const Oppgjoer claim = parser.header().value().oppgjoer;
@@ -50,8 +56,8 @@ int expectWholeClaim(const QString& path, Store& db)
         db.find<Oppgjoer>("WHERE avdelingsnr = ? AND oppgjoernr = ?", claim.avdelingsnr, claim.oppgjoernr).value();
     EXPECT_EQ(claim.total(), stored.total());
     EXPECT_EQ(claim.fakturanr, stored.fakturanr);
-    EXPECT_EQ(std::ssize(rows.invoices), stored.antallgodkjent);
-    EXPECT_EQ(std::ssize(rows.lines), stored.antallgodkjent);
+    EXPECT_EQ(invoices, stored.antallgodkjent);
+    EXPECT_EQ(lines, stored.antallgodkjent);
     return stored.oppgjoerid;
 }
 

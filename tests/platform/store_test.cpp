@@ -40,6 +40,21 @@ TEST_F(StoreTest, ATransactionThatThrowsLeavesNothingAndANestedOneIsPartOfIt)
     EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 0);
 }
 
+TEST_F(StoreTest, ManyRowsAreStoredInTheirOrderOrNotAtAll)
+{
+    std::vector<Logg> rows;
+    for (int number = 0; number < 2 * static_cast<int>(TableSql::rowsInGroup) + 3; ++number)
+        rows.push_back({.kommentar = QString::number(number), .lopenr = number});
+    db.execute("CREATE UNIQUE INDEX once ON logg (lopenr)");
+    db.insertAll(rows);
+    EXPECT_EQ(db.select<Logg>("ORDER BY rowid"), rows);
+
+    db.execute("DELETE FROM logg");
+    rows.at(TableSql::rowsInGroup + 5).lopenr = 0;
+    EXPECT_THROW(db.insertAll(rows), Failure);
+    EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 0);
+}
+
 TEST_F(StoreTest, APrefixIsMatchedAsItself)
 {
     for (const char* comment : {"10%", "100", "10%Ø", "1_%"})

@@ -103,6 +103,7 @@ SettlementFile sampleFile(QDate month, int sequence, int invoiceCount)
     const int firstId = firstInvoiceId(month) + sequence * invoiceCount;
     InvoiceMaker maker(firstId);
     SettlementFile file = test::validFile(0);
+    file.invoices.reserve(static_cast<std::size_t>(invoiceCount));
     Amount total;
     for (int id = firstId; id < firstId + invoiceCount; ++id)
         total += file.invoices.emplace_back(maker.make(id, month)).regning.sumrefusjon;
