@@ -12,7 +12,7 @@ std::string approvalFlagsJoinedBy(const std::string& connective)
     std::string expression = "aksept_del1";
     for (const Country& country : countries) {
         if (country.hasOwnApproval())
-            expression += connective + FieldSpec{"aksept_", 0, country.code}.column();
+            expression += connective + FieldInfo{"aksept_", 0, country.code}.column();
     }
     return expression;
 }

@@ -56,7 +56,7 @@ std::vector<Row> rowsFromCsv(QByteArrayView bytes)
     std::vector<Row> rows;
     for (auto record = records.begin() + 1; record != records.end(); ++record) {
         auto place = places.begin();
-        forEachField(rows.emplace_back(), [&](const FieldSpec& field, auto& value) {
+        forEachField(rows.emplace_back(), [&](const FieldInfo& field, auto& value) {
             const QString cell = record->cells.value(*place++);
             const QString fault = cell.isEmpty() ? QString() : detail::readCell(cell, field.width, value);
             if (!fault.isEmpty())

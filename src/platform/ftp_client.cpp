@@ -23,8 +23,8 @@ int errorCode(CURLcode result)
 
 std::size_t readFromBuffer(char* destination, std::size_t size, std::size_t count, void* buffer)
 {
-    return static_cast<std::size_t>(
-        static_cast<QBuffer*>(buffer)->read(destination, static_cast<qint64>(size * count)));
+    const std::size_t room = size * count;
+    return static_cast<std::size_t>(static_cast<QBuffer*>(buffer)->read(destination, static_cast<qint64>(room)));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ bool fill(lxw_workbook* workbook, const Spreadsheet& sheet)
     std::vector<qsizetype> widths;
     const auto addRow = [&](const std::vector<Spreadsheet::Value>& values, lxw_format* format) {
         widths.resize(std::max(widths.size(), values.size()));
-        for (lxw_col_t column = 0; column < values.size(); ++column) {
+        for (lxw_col_t column = 0; column < static_cast<lxw_col_t>(values.size()); ++column) {
             const QString* text = std::get_if<QString>(&values[column]);
             const lxw_error error = text
                 ? worksheet_write_string(worksheet, row, column, text->toUtf8().constData(), format)
@@ -38,7 +38,7 @@ bool fill(lxw_workbook* workbook, const Spreadsheet& sheet)
         addRow(values, nullptr);
 
     // Widths are counted in digits, and capitals are wider than those.
-    for (lxw_col_t column = 0; column < widths.size(); ++column)
+    for (lxw_col_t column = 0; column < static_cast<lxw_col_t>(widths.size()); ++column)
         worksheet_set_column(worksheet, column, column, 1.2 * static_cast<double>(widths[column] + 1), nullptr);
     return complete;
 }

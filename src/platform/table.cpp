@@ -16,7 +16,7 @@ std::string listOf(const std::vector<ColumnDefinition>& columns, Format format)
 
 } // namespace
 
-std::string FieldSpec::column() const
+std::string FieldInfo::column() const
 {
     return QByteArray::fromStdString(name + std::string(suffix)).toLower().toStdString();
 }

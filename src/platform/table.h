@@ -18,7 +18,7 @@
 
 namespace tambu {
 
-struct FieldSpec {
+struct FieldInfo {
     const char* name;
     int width = 0;                ///< of a text: a longer one is cut when the row is stored; 0 for any length
     std::string_view suffix = {}; ///< for the fields that repeat by country or by booking code
@@ -26,15 +26,15 @@ struct FieldSpec {
     std::string column() const;
 };
 
-/// Lets `fields` write its FieldSpec in braces, which a generic lambda alone could not take.
+/// Lets `fields` write its FieldInfo in braces, which a generic lambda alone could not take.
 template <class Function>
 struct FieldVisitor {
     Function& function;
 
     template <class Value>
-    void operator()(const FieldSpec& spec, Value& value) const
+    void operator()(const FieldInfo& info, Value& value) const
     {
-        function(spec, value);
+        function(info, value);
     }
 };
 
@@ -44,7 +44,7 @@ concept TableRow = requires
     Row::table;
 };
 
-/// Calls `function(spec, value)` for each field of the row, in the table's order.
+/// Calls `function(info, value)` for each field of the row, in the table's order.
 template <class Row, class Function>
 void forEachField(Row& row, Function function)
 {
@@ -90,8 +90,8 @@ const TableSql& tableSql()
     static const TableSql sql = [] {
         std::vector<ColumnDefinition> columns;
         Row row;
-        forEachField(row, [&]<class T>(const FieldSpec& spec, T&) {
-            columns.push_back({spec.column(), columnType<T>()});
+        forEachField(row, [&]<class T>(const FieldInfo& info, T&) {
+            columns.push_back({info.column(), columnType<T>()});
         });
         return TableSql(Row::table, std::move(columns));
     }();
@@ -101,9 +101,9 @@ const TableSql& tableSql()
 template <TableRow Row>
 void bindRow(Statement& statement, const Row& row)
 {
-    forEachField(row, [&]<class T>(const FieldSpec& spec, const T& value) {
+    forEachField(row, [&]<class T>(const FieldInfo& info, const T& value) {
         if constexpr (std::same_as<T, QString>)
-            statement.bind(spec.width > 0 ? QStringView(value).left(spec.width) : QStringView(value));
+            statement.bind(info.width > 0 ? QStringView(value).left(info.width) : QStringView(value));
         else
             statement.bind(value);
     });
@@ -149,7 +149,7 @@ Result readResult(Statement& statement)
         return value;
     } else if constexpr (TableRow<Result>) {
         Result row;
-        forEachField(row, [&](const FieldSpec&, auto& value) { statement.read(value); });
+        forEachField(row, [&](const FieldInfo&, auto& value) { statement.read(value); });
         return row;
     } else {
         return detail::readMembers<Result>(statement);

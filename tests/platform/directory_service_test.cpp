@@ -27,7 +27,7 @@ const char* const configuration = R"(
 include /etc/ldap/schema/core.schema
 attributetype ( 1.2.840.113556.1.4.221 NAME 'sAMAccountName' EQUALITY caseIgnoreMatch
     SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 )
-attributetype ( 1.2.840.113556.1.2.102 NAME 'memberOf' SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 )
+attributetype ( 1.3.6.1.4.1.32473.1 NAME 'memberOf' SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 )
 objectclass ( 2.999.1 NAME 'testUser' STRUCTURAL MUST cn MAY ( uid $ sAMAccountName $ street $ memberOf ) )
 pidfile "%1/slapd.pid"
 database ldif
