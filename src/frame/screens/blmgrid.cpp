@@ -40,7 +40,7 @@ struct CellText {
 int alignmentOf(const Cell& cell)
 {
     const bool isNumber = std::holds_alternative<std::int64_t>(cell) || std::holds_alternative<Amount>(cell);
-    return static_cast<int>((Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft)));
+    return static_cast<int>(Qt::AlignVCenter | (isNumber ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 bool comesBefore(const Cell& a, const Cell& b)
