@@ -36,16 +36,16 @@ QString TagScanner::readTagText()
 {
     const bool isComment = QStringView(m_text).mid(m_position).startsWith(u'!');
     QString text;
-    std::optional<QChar> quote;
+    QChar quote; // the one that is open, if any
     bool valueFollows = false;
     for (; m_position < m_text.size(); ++m_position) {
         QChar character = m_text[m_position];
         if (character == u'\n' || (character == u'\t' && !quote))
             character = u' ';
 
-        if (quote) {
-            if (character == *quote)
-                quote.reset();
+        if (!quote.isNull()) {
+            if (character == quote)
+                quote = QChar();
         } else if (character == u'>') {
             ++m_position;
             return text;
