@@ -40,7 +40,7 @@ QString TagScanner::readTagText()
     bool valueFollows = false;
     for (; m_position < m_text.size(); ++m_position) {
         QChar character = m_text[m_position];
-        if (character == u'\n' || (character == u'\t' && !quote))
+        if (character == u'\n' || (character == u'\t' && quote.isNull()))
             character = u' ';
 
         if (!quote.isNull()) {
