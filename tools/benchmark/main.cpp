@@ -40,7 +40,7 @@ public:
     explicit Benchmark(int divisor)
         : m_fileSize(fullFile / divisor)
         , m_fileCount(std::max(100 / divisor, 4))
-        , m_rounds(divisor == 1 ? 3 : 1)
+        , m_rounds(divisor == 1 ? 2 : 1)
     {
     }
 

@@ -89,8 +89,9 @@ private:
         Varelinj row = test::validLine();
         std::tie(row.artikkelnr, row.iso9999) = oneOf<std::pair<int, int>>(
             {{121000, 62409}, {121100, 62415}, {171000, 63018}, {311000, 60306}, {321000, 60612}, {361000, 61206}});
-        row.materialkost = Amount::fromHundredths(m_random.bounded(10'000, 500'000));
-        row.arbeidstimer1 = Amount::fromHundredths(25 * m_random.bounded(1, 20));
+        // Cheap enough for the sum of 50,000 invoices to fit its field in the file.
+        row.materialkost = Amount::fromHundredths(m_random.bounded(5'000, 70'000));
+        row.arbeidstimer1 = Amount::fromHundredths(25 * m_random.bounded(1, 5));
         row.sumvarelin = row.materialkost + row.arbeidstimer1 * row.timepris1;
         return row;
     }
