@@ -11,8 +11,8 @@ inline QString textOfOneCharacter(char16_t character)
 {
     static constexpr auto ascii = [] {
         std::array<std::array<char16_t, 2>, 0x80> texts = {};
-        for (char16_t code = 0; code < texts.size(); ++code)
-            texts[code] = {code, u'\0'};
+        for (std::size_t code = 0; code < texts.size(); ++code)
+            texts[code] = {static_cast<char16_t>(code), u'\0'};
         return texts;
     }();
     if (character >= ascii.size())
