@@ -8,6 +8,8 @@
 namespace tambu {
 namespace {
 
+constexpr auto replacedComment = "Automatisk v/nytt oppgjør";
+
 void invalidate(TAMBUApp& goApp, const Oppgjoer& settlement, const QString& comment)
 {
     changeSettlement(goApp, settlement.oppgjoerid, [&] { markInvalid(goApp, settlement.oppgjoerid, comment); });
@@ -65,7 +67,7 @@ QString testDuplicatesAtWorkshop(TAMBUApp& goApp, const Oppgjoer& settlement)
     for (const Oppgjoer& earlier : duplicatesOf(goApp.db(), settlement)) {
         if (!wasSent(earlier)) {
             if (userGivesUp(goApp, earlier))
-                attempt(goApp, [&] { invalidate(goApp, earlier, "Automatisk v/nytt oppgjør"); });
+                attempt(goApp, [&] { invalidate(goApp, earlier, replacedComment); });
         } else if (!userKeepsNewDespite(goApp, earlier)) {
             invalidate(goApp, settlement, "Automatisk, lik oppgjørsperiode");
             return "Oppgjøret er ugyldiggjort ved brukervalg fordi det finnes oppgjør for perioden fra før.";
@@ -81,7 +83,17 @@ QString testDuplicatesAtOffice(TAMBUApp& goApp, const Oppgjoer& settlement)
         return earlier.oppgjoernr.left(8) == settlement.oppgjoernr.left(8) && earlier.total() == settlement.total()
             && earlier.regnfra == settlement.regnfra && earlier.regntil == settlement.regntil;
     };
-    if (std::ranges::none_of(duplicatesOf(goApp.db(), settlement), isIdentical))
+    bool isRepeat = false;
+    for (const Oppgjoer& earlier : duplicatesOf(goApp.db(), settlement)) {
+        if (!isIdentical(earlier))
+            continue;
+        // A file that was cut on its way has the head of the whole one.
+        if (!earlier.kontrollert && earlier.antallregn < settlement.antallregn)
+            invalidate(goApp, earlier, replacedComment);
+        else
+            isRepeat = true;
+    }
+    if (!isRepeat)
         return {};
     invalidate(goApp, settlement, "Automatisk, identisk oppgjør");
     return "Oppgjøret er lest inn tidligere, og derfor ugyldiggjort";

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "frame/rows.h"
+#include "frame/standing_notes.h"
 
 // What making a credit note and controlling one have in common.
 
 namespace tambu {
 
-struct InvoiceKey {
-    int oppgjoerid = 0;
-    int lopenr = 0;
-
-    auto operator<=>(const InvoiceKey&) const = default;
-};
-
 /// A credit note is known by its negative sum, so it is never left at 0.
 inline constexpr Amount smallestCredit = -1_kr;
-
-inline InvoiceKey keyOf(const Regning& invoice)
-{
-    return {invoice.oppgjoerid, invoice.lopenr};
-}
 
 bool isSamePatient(const Regning& a, const Regning& b);
 

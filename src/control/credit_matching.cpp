@@ -10,11 +10,6 @@ namespace {
 
 constexpr int collectiveCreditArticle = 999900;
 
-InvoiceKey creditedBy(const Kredit& link)
-{
-    return {link.kreditertoid, link.kreditertlopenr};
-}
-
 void rejectAsReused(const EarlierInvoice& earlier, Findings& findings)
 {
     findings.avvisnln("Regn.nr brukt tidligere, oppgj: " + earlier.oppgjoernr, earlier.sumrefusjon);

@@ -22,6 +22,11 @@ bool isStillCredited(Store& db, const Kredit& link)
 
 } // namespace
 
+void demandNewControl(Store& db, int oppgjoerid)
+{
+    db.execute("UPDATE oppgjoer SET kontrollert = 0 WHERE oppgjoerid = ? AND kontrollert", oppgjoerid);
+}
+
 void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
 {
     Store& db = goApp.db();

@@ -4,7 +4,12 @@
 
 namespace tambu {
 
+class Store;
 class TAMBUApp;
+
+/// The settlement's totals and report no longer go with its invoices, so it cannot be sent before it is controlled
+/// again.
+void demandNewControl(Store& db, int oppgjoerid);
 
 /// A credit note counts only while its settlement is valid. After a change of the settlement's `ugyldig`, this lets the
 /// links of its credit notes and the flags of the invoices they credit follow. Joins the caller's transaction.

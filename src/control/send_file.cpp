@@ -1,5 +1,6 @@
 #include "control/send_file.h"
 
+#include "control/credited_flags.h"
 #include "control/settlement_file.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
@@ -61,6 +62,15 @@ std::optional<std::vector<Invoice>> approvedInvoices(TAMBUApp& goApp, const QStr
             return std::nullopt;
     }
     return invoices;
+}
+
+bool addsUp(const std::vector<Invoice>& invoices, const Oppgjoer& settlement)
+{
+    Amount sum;
+    for (const Invoice& invoice : invoices)
+        sum += invoice.regning.sumrefusjon;
+    return std::ssize(invoices) == settlement.antallregn - settlement.antallavvist && sum == settlement.sumrefusjon
+        && sum == settlement.total();
 }
 
 /// Made anew and for its owner alone, since the temp directory may be shared and the file holds the password.
@@ -130,6 +140,10 @@ HandOver skrivfil(TAMBUApp& goApp, const SendPaths& paths, const EdiCredentials&
     std::optional<std::vector<Invoice>> invoices = approvedInvoices(goApp, paths.finished);
     if (!invoices)
         return HandOver::Aborted;
+    if (!addsUp(*invoices, *settlement)) {
+        demandNewControl(goApp.db(), settlement->oppgjoerid);
+        return HandOver::Unbalanced;
+    }
 
     const std::optional<QByteArray> bytes = settlementFileBytes({
         .oppgjoer = *settlement,

@@ -22,7 +22,12 @@ struct SendPaths {
     QString unfinished; ///< ".qd0"
 };
 
-enum class HandOver { Done, Failed, Aborted };
+enum class HandOver {
+    Done,
+    Failed,
+    Aborted,
+    Unbalanced, ///< the invoices do not add up to the settlement's totals, and it is no longer controlled
+};
 
 /// Writes the send file of the current settlement and hands it to the EDI program. `Done` only when the complete file
 /// stands under its finished name. `recordHandOver` runs in a transaction that is committed in just that case.

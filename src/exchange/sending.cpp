@@ -37,16 +37,16 @@ QString lockRefusal(const TAMBUApp& goApp, const Oppgjoer& settlement)
            "sperrer for oppdatering i databasen.";
 }
 
-/// The lock does not keep another workstation from adding a credit note, which the settlement's sums would then lack.
-struct SettlementHasGrown {};
+/// The lock does not keep another workstation from adding a credit note or withdrawing one.
+struct NoLongerControlled {};
 
 void markAsSent(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
     const QString state = withSendMark(settlement.sendtstatus, sendPosition::sendt, markDone);
-    if (goApp.db().execute("UPDATE oppgjoer SET sendtstatus = ?, sendtok = ? WHERE oppgjoerid = ? AND antallregn = ?",
-                           state, goApp.today(), settlement.oppgjoerid, settlement.antallregn)
+    if (goApp.db().execute("UPDATE oppgjoer SET sendtstatus = ?, sendtok = ? WHERE oppgjoerid = ? AND kontrollert",
+                           state, goApp.today(), settlement.oppgjoerid)
         == 0)
-        throw SettlementHasGrown();
+        throw NoLongerControlled();
 }
 
 HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCredentials& credentials)
@@ -64,7 +64,7 @@ HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCred
         if (result == HandOver::Done)
             release.dismiss();
         return result;
-    } catch (const SettlementHasGrown&) {
+    } catch (const NoLongerControlled&) {
         return HandOver::Failed;
     }
 }
@@ -91,6 +91,10 @@ HandOver sendOne(TAMBUApp& goApp, int oppgjoerid, const EdiCredentials& credenti
 
     fixInvoiceNumber(goApp, *settlement, ask);
     const HandOver result = writeAndMark(goApp, *settlement, credentials);
+    if (result == HandOver::Unbalanced)
+        tellOfSettlement(goApp,
+                         "Regningene stemmer ikke med oppgjørets antall og sum. Før du kan sende oppgjøret må du "
+                         "kjøre kontroll på nytt.");
     if (result == HandOver::Failed)
         tellOfSettlement(goApp,
                          "Det oppstod en feil under generering av oppgjørsfil Oppgjøret kan derfor ikke sendes.");

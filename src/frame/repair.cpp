@@ -3,6 +3,7 @@
 #include "frame/app.h"
 #include "frame/database_alone.h"
 #include "frame/error_handler.h"
+#include "frame/lost_rows.h"
 #include "frame/schema.h"
 #include "platform/files.h"
 #include "platform/salvage.h"
@@ -129,24 +130,29 @@ QStringList completeSchema(Store& db, const QString& fileName)
     return lost;
 }
 
-void repairBySalvage(TAMBUApp& goApp, const QString& path)
+/// Returns what the user must know of the rows that were lost.
+QString repairBySalvage(TAMBUApp& goApp, const QString& path)
 {
     const Draft source(path + ".gml");
     const Draft draft(path + ".ny");
     source.copyWithTrueHeader(path);
     QStringList incomplete = salvageRows(source.path(), draft.path());
+    QString loss;
     {
         Store db(draft.path(), Store::Access::ReadWrite);
         incomplete += completeSchema(db, QFileInfo(path).fileName());
         if (!isSound(db))
             throw Failure(errorNumber::corrupted, "Den korrigerte filen har også feil");
+        loss = accountForLostRows(db, incomplete);
     }
     for (const QString& table : std::as_const(incomplete))
         writeErrorLog(goApp, Failure(errorNumber::corrupted, "Ikke alle rader i tabellen kunne leses", path), table);
     draft.replace(path);
+    return loss;
 }
 
-bool repair(TAMBUApp& goApp, const QString& path)
+/// Nothing when it failed; an empty text when no row was lost.
+std::optional<QString> repair(TAMBUApp& goApp, const QString& path)
 {
     try {
         const DatabaseAlone alone(goApp.locks());
@@ -154,12 +160,10 @@ bool repair(TAMBUApp& goApp, const QString& path)
             throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
         const WaitText wait(goApp.ui(), "Vent litt, reindekserer tabellen " + path);
         copyAside(path, goApp.today());
-        if (!repairHeaderAndIndexes(path))
-            repairBySalvage(goApp, path);
-        return true;
+        return repairHeaderAndIndexes(path) ? QString() : repairBySalvage(goApp, path);
     } catch (const Failure& failure) {
         writeErrorLog(goApp, failure);
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -184,9 +188,10 @@ bool fixdbf(TAMBUApp& goApp, const QString& path)
     });
     if (!agreed)
         return false;
-    const bool repaired = repair(goApp, path);
-    goApp.ui().message(gcSystem + (repaired ? " har korrigert tabell " : " klarer ikke å korrigere tabell ") + path);
-    return repaired;
+    const std::optional<QString> loss = repair(goApp, path);
+    goApp.ui().message(gcSystem
+                       + (loss ? " har korrigert tabell " + path + *loss : " klarer ikke å korrigere tabell " + path));
+    return loss.has_value();
 }
 
 } // namespace tambu

@@ -199,6 +199,22 @@ TEST(AutomaticRun, LocalOfficeRefusesRepeatsAndOldVersionsAndAnswersEachSettleme
     EXPECT_EQ(office.summary().last(), "Avbryter innlesning pga manglende oppgjørsnr");
 }
 
+TEST(AutomaticRun, AnOfficeTakesTheWholeFileInPlaceOfOneThatWasCut)
+{
+    Office office(Edition::LocalOffice);
+    const QByteArray whole = bytesOf(validFile(3));
+    const QByteArray stump = whole.left(whole.indexOf("\nRE_") + 30);
+
+    for (const QByteArray& bytes : {stump, whole, stump, whole}) {
+        office.installation.write("inn/a.txt", bytes);
+        office.run();
+    }
+
+    EXPECT_THAT(office.states(),
+                ElementsAre("20250201 Automatisk v/nytt oppgjør", "20250201A ok", "20250201B Automatisk v/nytt oppgjør",
+                            "20250201C Automatisk, identisk oppgjør"));
+}
+
 TEST(AutomaticRun, StopsOrAbortsAtTheKeys)
 {
     struct Case {

@@ -14,6 +14,7 @@ inline int addSendable(TAMBUApp& goApp, const QString& oppgjoernr = "20250201")
     Oppgjoer settlement = validSettlement();
     settlement.oppgjoernr = oppgjoernr;
     settlement.kontrollert = true;
+    settlement.sumrefusjon = settlement.sumdel1 = validInvoice().sumrefusjon;
     const int id = addSettlement(goApp, settlement);
     Regning invoice = validInvoice();
     invoice.godkjent = true;

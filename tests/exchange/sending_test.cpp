@@ -38,7 +38,7 @@ TEST_F(Sending, HandsOverAFileThatReadsBackAsTheApprovedInvoices)
     Regning third = validInvoice(3);
     third.godkjent = true;
     addInvoice(goApp, id, third, {validLine(), validLine()});
-    db.execute("UPDATE oppgjoer SET sendtstatus = ' X-'");
+    db.execute("UPDATE oppgjoer SET sendtstatus = ' X-', antallavvist = 1, sumrefusjon = ?1, sumdel1 = ?1", 2000_kr);
 
     EXPECT_EQ(send({0, id, 77}), 1);
     EXPECT_THAT(user.ui.takeShown(),
@@ -192,10 +192,27 @@ TEST_F(Sending, NoticesThatAnotherWorkstationSentWhileTheUserWasAsked)
     EXPECT_EQ(sendFiles().size(), 1);
 }
 
-TEST_F(Sending, KeepsBackASettlementThatGotACreditNoteAfterItsChecks)
+TEST(SendFile, IsKeptBackWhenItsInvoicesDoNotAddUpToItsHead)
+{
+    for (const char* change : {"UPDATE regning SET godkjent = 0", "UPDATE regning SET sumrefusjon = sumrefusjon + 1",
+                               "UPDATE oppgjoer SET sumdel2 = 1", "UPDATE oppgjoer SET sumrefusjon = 1",
+                               "UPDATE oppgjoer SET antallregn = 2"}) {
+        SCOPED_TRACE(change);
+        SendDesk desk;
+        desk.db.execute(change);
+
+        EXPECT_EQ(desk.send({desk.id}), 0);
+
+        EXPECT_THAT(desk.user.ui.shown, ElementsAre(HasText("Regningene stemmer ikke med oppgjørets antall og sum")));
+        EXPECT_THAT(desk.sendFiles(), IsEmpty());
+        EXPECT_FALSE(desk.row(desk.id).kontrollert);
+    }
+}
+
+TEST_F(Sending, KeepsBackASettlementWhoseCreditNotesChangedAfterItsChecks)
 {
     Workstation other(installation, Edition::Workshop);
-    whileWriting([&] { other.db().execute("UPDATE oppgjoer SET antallregn = antallregn + 1, kontrollert = 0"); });
+    whileWriting([&] { other.db().execute("UPDATE oppgjoer SET kontrollert = 0"); });
 
     EXPECT_EQ(send({id}), 0);
 

@@ -14,10 +14,21 @@ using testing::ElementsAre;
 
 constexpr int pageSize = 4096;
 constexpr int invoices = 1000;
+constexpr int invoicesEach = 250;
+constexpr int markedLine = 375;
 
 void addToPageCount(QByteArray& file, int pages)
 {
     qToBigEndian(qFromBigEndian<qint32>(file.constData() + 28) + pages, file.data() + 28);
+}
+
+/// Overwrites the page that holds the text, and returns its number of rows.
+int spoilPageOf(QByteArray& file, const char* text)
+{
+    const qsizetype page = file.lastIndexOf(text) / pageSize * pageSize;
+    const int rows = qFromBigEndian<quint16>(file.constData() + page + 3);
+    file.replace(page, pageSize, QByteArray(pageSize, 'x'));
+    return rows;
 }
 
 class Repair : public testing::Test {
@@ -25,13 +36,19 @@ protected:
     Repair()
     {
         Workstation user(installation, Edition::HeadOffice);
-        const int id = addSettlement(user.goApp);
         user.db().transaction([&] {
+            int id = 0;
             for (int lopenr = 1; lopenr <= invoices; ++lopenr) {
+                if (lopenr % invoicesEach == 1)
+                    id = addSettlement(user.goApp);
                 Regning invoice = validInvoice(lopenr);
                 invoice.fornavn = QString("NR%1.").arg(lopenr);
-                addInvoice(user.goApp, id, invoice);
+                Varelinj line = validLine();
+                if (lopenr == markedLine)
+                    line.artikkelnr = qFromBigEndian<int>("LINE");
+                addInvoice(user.goApp, id, invoice, {line});
             }
+            user.db().execute("UPDATE oppgjoer SET kontrollert = 1");
         });
         QDir::setCurrent(installation.path()); // where the error log of a start goes
     }
@@ -59,10 +76,11 @@ protected:
         }
     }
 
-    void expectRepaired()
+    void expectRepaired(const QString& loss = {})
     {
         ASSERT_TRUE(starts());
-        EXPECT_THAT(ui.takeShown(), ElementsAre(question(), "TAMBU har korrigert tabell " + installation.path(file)));
+        EXPECT_THAT(ui.takeShown(),
+                    ElementsAre(question(), "TAMBU har korrigert tabell " + installation.path(file) + loss));
         EXPECT_EQ(goApp->db().value<QString>("PRAGMA integrity_check"), "ok");
         const QStringList copies = installation.files("data").filter(".db.");
         ASSERT_EQ(copies.size(), 1);
@@ -84,6 +102,17 @@ protected:
     }
 
     int count(const std::string& rows) { return goApp->db().value<int>("SELECT count(*) FROM " + rows); }
+
+    std::vector<int> controlled()
+    {
+        return goApp->db().query<int>("SELECT oppgjoerid FROM oppgjoer WHERE kontrollert");
+    }
+
+    static QString lossOf(const QString& tables, int settlements)
+    {
+        return "\nOBS: Rader som ikke kunne leses, er gått tapt i: " + tables + ".\n" + QString::number(settlements)
+            + " oppgjør kan være rammet, og må kontrolleres på nytt.";
+    }
 
     QStringList tablesLoggedAsIncomplete() const
     {
@@ -113,6 +142,7 @@ TEST_P(RepairOfPageCount, LosesNothing)
     expectRepaired();
     EXPECT_EQ(count("regning"), invoices);
     EXPECT_EQ(count("varelinj"), invoices);
+    EXPECT_THAT(controlled(), ElementsAre(1, 2, 3, 4));
     EXPECT_THAT(tablesLoggedAsIncomplete(), testing::IsEmpty());
 }
 
@@ -120,12 +150,12 @@ INSTANTIATE_TEST_SUITE_P(TooHighOrTooLow, RepairOfPageCount, testing::Values(7, 
 
 TEST_F(Repair, KeepsWhatIsLeftOfACutFile)
 {
-    damage("TAMBU.db", [](QByteArray& bytes) { bytes.truncate(bytes.indexOf("NR600.")); });
-    expectRepaired();
+    damage("TAMBU.db", [](QByteArray& bytes) { bytes.truncate(bytes.indexOf("NR700.")); });
+    expectRepaired(lossOf("regning, varelinj", 2));
     const int left = count("regning");
-    EXPECT_GT(left, 550);
+    EXPECT_GT(left, 650);
     EXPECT_EQ(count("regning WHERE lopenr <= " + std::to_string(left)), left);
-    EXPECT_EQ(count("oppgjoer"), 1);
+    EXPECT_THAT(controlled(), ElementsAre(1, 2));
     EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning", "varelinj"));
 }
 
@@ -133,15 +163,40 @@ TEST_F(Repair, ReadsOnBeyondDamagedPages)
 {
     int lost = 0;
     damage("TAMBU.db", [&](QByteArray& bytes) {
-        for (const char* name : {"NR1.", "NR700.", "NR800."}) {
-            const qsizetype page = bytes.lastIndexOf(name) / pageSize * pageSize;
-            lost += qFromBigEndian<quint16>(bytes.constData() + page + 3); // the page's number of rows
-            bytes.replace(page, pageSize, QByteArray(pageSize, 'x'));
-        }
+        for (const char* name : {"NR1.", "NR700.", "NR800."})
+            lost += spoilPageOf(bytes, name);
     });
-    expectRepaired();
+    expectRepaired(lossOf("regning", 3));
     EXPECT_EQ(count("regning"), invoices - lost);
+    EXPECT_THAT(controlled(), ElementsAre(2));
     EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning"));
+}
+
+TEST_F(Repair, NoticesWhichSettlementHasLostLines)
+{
+    damage("TAMBU.db", [](QByteArray& bytes) {
+        spoilPageOf(bytes, "LINE");
+        addToPageCount(bytes, 1); // so that the start notices
+    });
+    expectRepaired(lossOf("varelinj", 1));
+    EXPECT_THAT(controlled(), ElementsAre(1, 3, 4));
+}
+
+TEST_F(Repair, LetsALostCreditNoteCreditNothingUnlessItWasSent)
+{
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        user.db().execute("UPDATE regning SET kreditert = 1 WHERE lopenr IN (1, 2)");
+        user.db().execute("UPDATE oppgjoer SET sendtstatus = 'X' WHERE oppgjoerid = 4");
+        user.db().insertAll(std::vector<Kredit>{{3, 700, 1, 1}, {4, 800, 1, 2}});
+    }
+    damage("TAMBU.db", [](QByteArray& bytes) {
+        for (const char* name : {"NR700.", "NR800."})
+            spoilPageOf(bytes, name);
+        addToPageCount(bytes, 1);
+    });
+    expectRepaired(lossOf("regning", 2));
+    EXPECT_THAT(goApp->db().query<int>("SELECT lopenr FROM regning WHERE kreditert"), ElementsAre(2));
 }
 
 TEST_F(Repair, OfAFreeTableOpensAllTablesAgain)
