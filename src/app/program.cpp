@@ -3,12 +3,14 @@
 #include "app/wiring.h"
 #include "frame/error_handler.h"
 #include "frame/screens/common_dialogs.h"
+#include "platform/shutdown_signals.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTranslator>
 
@@ -23,16 +25,12 @@ bool Program::start(const QString& iniPath)
 {
     window().show();
     try {
-        goApp.Init(iniPath);
+        if (!startApplication(iniPath)) {
+            m_ui.message(gcSystem + " er avbrutt pga. feil under oppstart");
+            return false;
+        }
     } catch (const ProgramAborted&) {
-        return false;
-    } catch (const std::exception& error) {
-        // Half a start cannot be tried again, so this one gets no error dialog.
-        writeErrorLog(goApp, Failure(errorNumber::unknown, error.what()));
-        goApp.Avbryt = true;
-    }
-    if (goApp.Avbryt) {
-        m_ui.message(gcSystem + " er avbrutt pga. feil under oppstart");
+        shutdwn();
         return false;
     }
 
@@ -40,7 +38,31 @@ bool Program::start(const QString& iniPath)
     perform([&] { runStepsBeforeMenu(goApp); });
     installMenu();
     perform([&] { runStepsAfterMenu(goApp); });
+    m_isIdle = true;
     return window().isVisible();
+}
+
+bool Program::startApplication(const QString& iniPath)
+{
+    try {
+        goApp.Init(iniPath);
+    } catch (const std::exception& error) {
+        // Half a start cannot be tried again, so this one gets no error dialog.
+        writeErrorLog(goApp, Failure(errorNumber::unknown, error.what()));
+        goApp.Avbryt = true;
+    }
+    return !goApp.Avbryt;
+}
+
+void Program::endWithSystem()
+{
+    if (goApp.glAvbrytSystem)
+        return;
+    m_systemIsEnding = true;
+    m_ui.abandonScreens();
+    // Otherwise perform() closes it, when what is under way has unwound.
+    if (m_isIdle)
+        window().close();
 }
 
 void Program::installMenu()
@@ -84,20 +106,26 @@ void Program::fill(QMenu* menu, const std::vector<MenuItem>& items)
 void Program::perform(const std::function<void()>& action)
 {
     try {
+        const QScopedValueRollback busy(m_isIdle, false);
         if (!goApp.glAvbrytSystem && window().isVisible())
             attempt(goApp, action);
     } catch (const ProgramAborted&) {
         goApp.glAvbrytSystem = true;
     }
-    if (goApp.glAvbrytSystem || m_ui.closeWasRequested())
+    if (window().isVisible() && (goApp.glAvbrytSystem || m_ui.closeWasRequested()))
         window().close();
 }
 
 void Program::shutdwn()
 {
+    m_isIdle = false;
+    if (wasAborted())
+        return;
     try {
-        if (!goApp.glAvbrytSystem)
-            goApp.Avslutt();
+        // Reindexing has them closed while it shows its messages.
+        if (goApp.hasStarted() && !goApp.tablesAreOpen())
+            goApp.Aapnetab();
+        goApp.Avslutt();
     } catch (const ProgramAborted&) {
         goApp.glAvbrytSystem = true;
     }
@@ -129,10 +157,10 @@ int hoved(Edition edition, int argc, char** argv)
     Environment environment;
     environment.programFile = QApplication::applicationFilePath();
     Program program(edition, std::move(environment));
-    if (!program.start(QApplication::arguments().value(1)))
-        return EXIT_FAILURE;
-    QApplication::exec();
-    return program.app().glAvbrytSystem ? EXIT_FAILURE : EXIT_SUCCESS;
+    const ShutdownSignals shutdownSignals([&] { program.endWithSystem(); });
+    if (program.start(QApplication::arguments().value(1)))
+        QApplication::exec();
+    return program.wasAborted() || program.app().Avbryt ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 
 } // namespace tambu

@@ -16,10 +16,15 @@ public:
     /// then been told why.
     bool start(const QString& iniPath);
 
+    /// The system is shutting down. Whatever is open is given up, and the program ends as by its menu.
+    void endWithSystem();
+    bool wasAborted() const { return goApp.glAvbrytSystem && !m_systemIsEnding; }
+
     TAMBUApp& app() { return goApp; }
     QMainWindow& window() { return m_ui.mainWindow(); }
 
 private:
+    bool startApplication(const QString& iniPath);
     void installMenu();
     void fill(QMenu* menu, const std::vector<MenuItem>& items);
     void perform(const std::function<void()>& action);
@@ -28,6 +33,8 @@ private:
 
     WindowUi m_ui;
     TAMBUApp goApp;
+    bool m_isIdle = false; ///< the menu waits, and nothing chosen from it is under way
+    bool m_systemIsEnding = false;
 };
 
 /// The main program of all three editions. Its one optional argument is the path of the ini file.

@@ -18,6 +18,15 @@ bool userAborts(Ui& ui)
         && ui.messageBox({.text = "Vil du avbryte innlesing av oppgjør?", .buttons = MessageBox::Buttons::YesNo});
 }
 
+/// Tells the user when it is not.
+bool inputIsReadable(TAMBUApp& goApp)
+{
+    const bool readable = isReadableDirectory(goApp.DirInn);
+    if (!readable)
+        goApp.ui().okmeld("Disk/katalog for innlesing av oppgjør er ikke", "lesbar: " + goApp.DirInn);
+    return readable;
+}
+
 /// False when no file was taken up.
 bool readInputDirectory(TAMBUApp& goApp, const RunHooks& hooks)
 {
@@ -59,10 +68,8 @@ void tamb4200(TAMBUApp& goApp, const RunHooks& hooks)
         uploadReceipts(goApp, hooks);
         uploadReceipts(goApp, hooks);
     }
-    if (!isDirectory(goApp.DirInn)) {
-        ui.okmeld("Disk/katalog for innlesing av oppgjør er ikke", "lesbar: " + goApp.DirInn);
+    if (!inputIsReadable(goApp))
         return;
-    }
     if (!readInputDirectory(goApp, hooks)) {
         importLock.reset();
         ui.okmeld("Finner ingen nye oppgjørsfiler");
@@ -79,6 +86,8 @@ void runFromDiskette(TAMBUApp& goApp, const RunHooks& hooks)
 void visliste(TAMBUApp& goApp, const RunHooks& hooks)
 {
     Ui& ui = goApp.ui();
+    if (!inputIsReadable(goApp))
+        return;
     const std::vector<WaitingFile> inntab2 = listUnreadFiles(goApp);
     if (inntab2.empty()) {
         ui.okmeld("Det er ingen oppgjør som ligger klar for innlesing");
@@ -87,7 +96,7 @@ void visliste(TAMBUApp& goApp, const RunHooks& hooks)
     std::vector<WaitingFile> chosen = hooks.tamb4220(goApp, inntab2);
     if (chosen.empty())
         return;
-    std::ranges::sort(chosen, {}, &WaitingFile::name);
+    std::ranges::sort(chosen, {}, [](const WaitingFile& file) { return shownPath(file.name); });
 
     const auto importLock = enerett(goApp);
     if (!importLock)

@@ -23,7 +23,7 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
 
     const QString path = joinPath(goApp.DirInn, row.file.name);
     {
-        const WaitText wait(goApp.ui(), "Oppgjør leses inn fra fil " + path + " Vennligst vent...");
+        const WaitText wait(goApp.ui(), "Oppgjør leses inn fra fil " + shownPath(path) + " Vennligst vent...");
         row.read = lesavfil(goApp, path);
     }
     row.messages = row.read.errorText;
@@ -38,7 +38,7 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
             loggpgm(goApp, {category, comment, goApp.CurrOppgjoerId, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr});
         };
         log("InnlesingsFeil", row.read.errorText);
-        log("InnlesingsFeil2", path);
+        log("InnlesingsFeil2", shownPath(path));
     }
 }
 

@@ -36,10 +36,10 @@ ReadResult unreadable(const QString& message)
 
 bool openPatiently(Ui& ui, QFile& file, const QString& path)
 {
-    if (file.open(QIODevice::ReadOnly))
+    if (openFile(file, path, QIODevice::ReadOnly))
         return true;
-    ui.notice("Oppgjør leses inn fra fil " + path + " Vennligst vent...", 3);
-    return file.open(QIODevice::ReadOnly);
+    ui.notice("Oppgjør leses inn fra fil " + shownPath(path) + " Vennligst vent...", 3);
+    return openFile(file, path, QIODevice::ReadOnly);
 }
 
 void storeRows(Store& db, int oppgjoerid, InvoiceRows& rows)
@@ -131,9 +131,9 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
     const QString countLabel = "Regninger lest inn:";
     StatusWindow status(ui, {"Innlesing av oppgjør " + leftAligned(goApp.CurrOppgjoerNr, 9) + " pågår.", countLabel});
     const QString source = joinPath(directory, HentFilNavn(path));
-    QFile file(resolvePath(source));
-    if (!openPatiently(ui, file, path))
-        return unreadable("Klarer ikke lese fra fil " + path);
+    QFile file;
+    if (!openPatiently(ui, file, source))
+        return unreadable("Klarer ikke lese fra fil " + shownPath(path));
 
     ui.escapePressed(); // an earlier press was not meant for this file
     LineReader lines(file, [&] { ui.keepAlive(); });

@@ -40,13 +40,6 @@ QString findHeaderLine(Ui& ui, QFile& file)
     }
 }
 
-bool openForChange(QFile& file)
-{
-    // An administrator could open a read-only file too.
-    return file.permissions().testAnyFlags(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)
-        && file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
-}
-
 /// The offices' transport gives a file this ending until all of it has arrived.
 bool isStillArriving(const QString& name)
 {
@@ -62,13 +55,14 @@ QString WaitingFile::keyColumns() const
 
 QString WaitingFile::listLine() const
 {
-    return keyColumns() + "   " + paddedDateText(senddato) + "   " + rightAligned(name, 12);
+    return keyColumns() + "   " + paddedDateText(senddato) + "   " + rightAligned(shownPath(name), 12);
 }
 
 std::optional<WaitingFile> aktuellfil(TAMBUApp& goApp, const QString& name)
 {
-    QFile file(resolvePath(joinPath(goApp.DirInn, name)));
-    if (!openForChange(file))
+    const QString path = joinPath(goApp.DirInn, name);
+    QFile file;
+    if (!isWritableFile(path) || !openFile(file, path, QIODevice::ReadOnly))
         return std::nullopt;
     const QString line = findHeaderLine(goApp.ui(), file);
 

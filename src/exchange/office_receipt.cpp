@@ -5,7 +5,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-#include <QDir>
 #include <QSet>
 
 namespace tambu {
@@ -92,7 +91,7 @@ void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
     const auto pathOf = [&](int number, const QString& ending) {
         return joinPath(goApp.DirUtOk, receiptName(office, number) + ending);
     };
-    while (!QDir(resolvePath(goApp.DirUtOk)).isReadable()) {
+    while (!isReadableDirectory(goApp.DirUtOk)) {
         if (!goApp.ui().confirm("Har ikke tilgang til fil " + pathOf(office.ftpmeldnr + 1, finishedEnding)
                                 + " Vil du prøve igjen?"))
             return;

@@ -6,8 +6,6 @@
 #include "frame/send_state.h"
 #include "platform/files.h"
 
-#include <QFileInfo>
-
 namespace tambu {
 namespace {
 
@@ -44,18 +42,24 @@ bool SettStatus(TAMBUApp& goApp, const Receipt& receipt)
     });
 }
 
+/// It must not be applied again at the next start. Where the directory allows no deleting, the file is left empty.
+void dispose(const TAMBUApp& goApp, const QString& path)
+{
+    if (!removeFile(path) && !emptyFile(path))
+        writeErrorLog(goApp, Failure(errorNumber::accessDenied, "Klarer ikke slette fil " + shownPath(path)));
+}
+
 void applyReceipts(TAMBUApp& goApp, const QString& pattern, std::optional<Receipt> (*parse)(QByteArrayView))
 {
     for (const FileEntry& file : listFiles(goApp.DirUtOk, pattern)) {
         const QString path = joinPath(goApp.DirUtOk, file.name);
-        // One that cannot be deleted afterwards would be applied again at every start.
-        if (!QFileInfo(resolvePath(path)).isWritable())
+        if (!isWritableFile(path))
             continue;
         const std::optional<QByteArray> bytes = readFile(path, largestReceipt);
         const std::optional<Receipt> receipt = bytes ? parse(*bytes) : std::nullopt;
         attempt(goApp, [&] {
             if (receipt && SettStatus(goApp, *receipt))
-                removeFile(path);
+                dispose(goApp, path);
         });
     }
 }

@@ -6,8 +6,6 @@
 #include "platform/ftp_client.h"
 #include "platform/text.h"
 
-#include <QDir>
-
 namespace tambu {
 namespace {
 
@@ -65,7 +63,7 @@ void ftpsend(TAMBUApp& goApp, std::chrono::milliseconds patience)
 {
     if (goApp.IngenRespons)
         return;
-    if (!QDir(resolvePath(goApp.DirUtOk)).isReadable()) {
+    if (!isReadableDirectory(goApp.DirUtOk)) {
         logFailure(goApp, "Klarer ikke lese fra " + joinPath(goApp.DirUtOk, waitingReceipts));
         return;
     }

@@ -10,7 +10,7 @@ struct blmapp {
     Edition gcVariant = Edition::Workshop;
     QString gcHuxTekst; ///< the agency's name in messages
     bool glHuxStartet = false;
-    bool glAvbrytSystem = false; ///< the error handler has ended the program
+    bool glAvbrytSystem = false; ///< the program is ending, by the error handler or with the system
     int gnTestModus = 0;
 
     QString DirStd;      ///< the base directory, with the region's level where there is one

@@ -16,7 +16,7 @@ constexpr int locationWidth = 33;
 QString locationText(const Failure& failure)
 {
     const Location location = failure.location();
-    return QString("%1, Line %2").arg(location.function).arg(location.line).right(locationWidth);
+    return QString("%1, Line %2").arg(location.routine()).arg(location.line).right(locationWidth);
 }
 
 QString errorText(const Failure& failure)
@@ -82,9 +82,9 @@ void writeErrorLog(const TAMBUApp& goApp, const Failure& failure, const QString&
 
 void logerror(TAMBUApp& goApp, const Failure& failure)
 {
+    writeErrorLog(goApp, failure);
     if (goApp.glAvbrytSystem)
         throw ProgramAborted();
-    writeErrorLog(goApp, failure);
     switch (goApp.ui().blm0300(errorText(failure), failure.details().simplified(), locationText(failure))) {
     case ErrorChoice::Retry:
         return;

@@ -24,7 +24,8 @@ void feilrein(Ui& ui, const Failure& failure, const QString& fileName)
     ui.message(text + "\rFeilnr: " + rightAligned(failure.number(), 4) + u' ' + failure.message());
 }
 
-void packAndReindex(TAMBUApp& goApp, const QString& fileName)
+/// False when the user has been told of a failure.
+bool packAndReindex(TAMBUApp& goApp, const QString& fileName)
 {
     const auto succeeds = [&](const auto& work) {
         try {
@@ -43,32 +44,37 @@ void packAndReindex(TAMBUApp& goApp, const QString& fileName)
         file->execute("PRAGMA user_version = " + std::to_string(file->value<int>("PRAGMA user_version")));
     };
     if (!succeeds(openAlone))
-        return;
-    succeeds([&] { file->executeAlone("VACUUM"); });
-    succeeds([&] { file->executeAlone("REINDEX"); });
+        return false;
+    const bool packed = succeeds([&] { file->executeAlone("VACUUM"); });
+    return succeeds([&] { file->executeAlone("REINDEX"); }) && packed;
 }
 
-/// False when another workstation has the database open.
-bool reindexDataDirectory(TAMBUApp& goApp)
+enum class Outcome { NotAlone, SomeFailed, AllReindexed };
+
+Outcome reindexDataDirectory(TAMBUApp& goApp)
 {
     const DatabaseAlone alone(goApp.locks());
     if (!alone)
-        return false;
+        return Outcome::NotAlone;
+    if (!isReadableDirectory(goApp.DirData))
+        throw Failure(errorNumber::accessDenied, "Klarer ikke lese fra " + goApp.DirData);
 
     Ui& ui = goApp.ui();
     const std::vector<FileEntry> files = listFiles(goApp.DirData, "*.db");
     const ProgressWindow progress(ui,
                                   "Reindekserer " + QString::number(files.size()) + " databaser. Vennligst vent...");
+    Outcome outcome = Outcome::AllReindexed;
     std::size_t done = 0;
     for (const FileEntry& file : files) {
         const bool isHistory = file.name.startsWith(u"20");
         if (!isHistory) {
             ui.thermDetail("Reindekserer nå " + file.name + "...");
-            packAndReindex(goApp, file.name);
+            if (!packAndReindex(goApp, file.name))
+                outcome = Outcome::SomeFailed;
         }
         ui.thermupd(static_cast<int>(100 * ++done / files.size()));
     }
-    return true;
+    return outcome;
 }
 
 } // namespace
@@ -78,17 +84,17 @@ void TAMBUApp::Reindekser(bool skipMessages)
     loggbruk(*this, "PREINDEKSER");
     closeDatabase();
     locks().releaseAll();
-    bool reindexed = false;
+    std::optional<Outcome> outcome;
     // The tables must be opened again also after a failure that the user ignores.
-    const bool ranToItsEnd = attempt(*this, [&] { reindexed = reindexDataDirectory(*this); });
-    if (ranToItsEnd && !reindexed && !skipMessages)
+    attempt(*this, [&] { outcome = reindexDataDirectory(*this); });
+    if (outcome == Outcome::NotAlone && !skipMessages)
         m_ui.message("Du må være eneste bruker for å kunne reindeksere\rDu får derfor ikke reindeksert nå");
     Aapnetab();
-    if (!reindexed)
+    if (!outcome || outcome == Outcome::NotAlone)
         return;
 
     changeSettings(*this, [this] { db().execute("UPDATE oppsett SET datoreindex = ?", today()); });
-    if (!skipMessages)
+    if (outcome == Outcome::AllReindexed && !skipMessages)
         m_ui.message("Databasene er nå reindeksert");
 }
 

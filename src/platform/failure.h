@@ -2,19 +2,30 @@
 
 #include <QString>
 
+#include <source_location>
 #include <stdexcept>
 
 namespace tambu {
 
-/// Where a call was written. (std::source_location is missing from the clang that builds the fuzzers.)
+/// Where a call was written.
 struct Location {
-    const char* function = "";
+    const char* function = ""; ///< as the compiler spells it
     int line = 0;
 
+    /// The bare name of the function; inside a lambda, of the function that the lambda is written in.
+    QString routine() const;
+
+#ifdef __cpp_lib_source_location
+    static constexpr Location here(std::source_location place = std::source_location::current())
+    {
+        return {place.function_name(), static_cast<int>(place.line())};
+    }
+#else // the clang that builds the fuzzers
     static constexpr Location here(const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
     {
         return {function, line};
     }
+#endif
 };
 
 /// The numbers under which failures are logged and shown. Other failures of the store carry SQLite's own code.

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambu {
@@ -28,18 +33,44 @@ QString driveDirectory(QChar letter)
     return letter.toUpper() == u'C' ? QDir::homePath() : nowhere;
 }
 
+using FileStatus = struct stat;
+
+std::optional<FileStatus> statusOf(const QString& resolved)
+{
+    FileStatus status{};
+    return ::stat(toSystemPath(resolved).constData(), &status) == 0 ? std::optional(status) : std::nullopt;
+}
+
+bool isLink(const QString& resolved)
+{
+    FileStatus status{};
+    return ::lstat(toSystemPath(resolved).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+/// Nothing when the directory cannot be listed.
+std::optional<QStringList> namesIn(const QString& resolved)
+{
+    DIR* const directory = ::opendir(toSystemPath(resolved).constData());
+    if (!directory)
+        return std::nullopt;
+    QStringList names;
+    while (const dirent* entry = ::readdir(directory))
+        names << fromSystemName(static_cast<const char*>(entry->d_name));
+    ::closedir(directory);
+    return names;
+}
+
 QString matchIgnoringCase(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty() || statusOf(path))
         return path;
     const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
     const QString parent = nameStart == 0 ? QString() : matchIgnoringCase(path.left(nameStart - 1)) + u'/';
     const QString name = path.mid(nameStart);
-    if (QFileInfo::exists(parent + name))
+    if (statusOf(parent + name))
         return parent + name;
 
-    const QDir directory(parent, {}, QDir::NoSort, QDir::AllEntries | QDir::Hidden);
-    for (const QString& entry : directory.entryList()) {
+    for (const QString& entry : namesIn(parent).value_or(QStringList())) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return parent + entry;
     }
@@ -63,6 +94,43 @@ bool commit(QSaveFile& file)
         return false;
     syncDirectoryOf(file.fileName());
     return true;
+}
+
+/// Within one disk. Never replaces a file.
+bool giveName(const QString& from, const QString& to)
+{
+    const QByteArray oldName = toSystemPath(from);
+    const QByteArray newName = toSystemPath(to);
+    if (::renameat2(AT_FDCWD, oldName.constData(), AT_FDCWD, newName.constData(), RENAME_NOREPLACE) != 0) {
+        // NFS does not know the flag, but makes a link only under a free name.
+        if (errno != EINVAL)
+            return false;
+        if (::link(oldName.constData(), newName.constData()) == 0) {
+            if (::unlink(oldName.constData()) != 0) {
+                ::unlink(newName.constData());
+                return false;
+            }
+        } else if (statusOf(to) || ::rename(oldName.constData(), newName.constData()) != 0) {
+            return false;
+        }
+    }
+    syncDirectoryOf(to);
+    return true;
+}
+
+bool copyContents(const QString& source, const QString& resolvedTarget)
+{
+    constexpr qint64 blockSize = 1 << 20;
+    QFile from;
+    QSaveFile to(resolvedTarget);
+    if (!openFile(from, source, QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+        return false;
+    while (!from.atEnd()) {
+        const QByteArray block = from.read(blockSize);
+        if (block.isEmpty() || to.write(block) != block.size())
+            return false;
+    }
+    return commit(to);
 }
 
 } // namespace
@@ -104,29 +172,58 @@ QString resolvePath(const QString& path)
 
 bool isDirectory(const QString& path)
 {
-    return QFileInfo(resolvePath(path)).isDir();
+    const auto status = statusOf(resolvePath(path));
+    return status && S_ISDIR(status->st_mode);
+}
+
+bool isReadableDirectory(const QString& path)
+{
+    return namesIn(resolvePath(path) + "/.").has_value();
 }
 
 bool fileExists(const QString& path)
 {
-    return QFileInfo(resolvePath(path)).isFile();
+    const auto status = statusOf(resolvePath(path));
+    return status && S_ISREG(status->st_mode);
 }
 
 std::vector<FileEntry> listFiles(const QString& directory, const QString& pattern)
 {
+    const QString resolved = resolvePath(directory);
+    const QRegularExpression wanted = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    QStringList names = namesIn(resolved).value_or(QStringList());
+    names.sort();
+
     std::vector<FileEntry> files;
-    for (const QFileInfo& file : QDir(resolvePath(directory)).entryInfoList({pattern}, QDir::Files, QDir::Name)) {
-        // Joined to a directory, a name with a backslash in it would lead somewhere else.
-        if (!file.fileName().contains(u'\\'))
-            files.push_back({file.fileName(), file.size(), file.lastModified()});
+    for (const QString& name : std::as_const(names)) {
+        if (!wanted.match(name).hasMatch() || isTemporaryName(name))
+            continue;
+        if (const auto status = statusOf(resolved + u'/' + name); status && S_ISREG(status->st_mode))
+            files.push_back({name, status->st_size, QDateTime::fromSecsSinceEpoch(status->st_mtime)});
     }
     return files;
 }
 
+bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
+{
+    const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;
+    const int descriptor =
+        fileExists(path) ? ::open(toSystemPath(resolvePath(path)).constData(), access | O_CLOEXEC) : -1;
+    return descriptor >= 0 && file.open(descriptor, mode, QFile::AutoCloseHandle);
+}
+
+bool isWritableFile(const QString& path)
+{
+    const auto status = statusOf(resolvePath(path));
+    QFile file;
+    return status && (status->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
+        && openFile(file, path, QIODevice::ReadWrite);
+}
+
 std::optional<QByteArray> readFile(const QString& path, qint64 maxSize)
 {
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
+    QFile file;
+    if (!openFile(file, path, QIODevice::ReadOnly) || file.size() > maxSize)
         return std::nullopt;
     QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
@@ -142,43 +239,32 @@ bool saveFile(const QString& path, QByteArrayView bytes)
 
 bool copyFile(const QString& source, const QString& target)
 {
-    constexpr qint64 blockSize = 1 << 20;
-    QFile from(resolvePath(source));
-    QSaveFile to(resolvePath(target));
-    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+    const QString to = resolvePath(target);
+    if (toSystemPath(to) == QFile::encodeName(to))
+        return copyContents(source, to);
+
+    // Qt cannot write under that name.
+    const QString draft = QFileInfo(to).path() + "/." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+    if (!copyContents(source, draft) || ::rename(toSystemPath(draft).constData(), toSystemPath(to).constData()) != 0) {
+        removeFile(draft);
         return false;
-    while (!from.atEnd()) {
-        const QByteArray block = from.read(blockSize);
-        if (block.isEmpty() || to.write(block) != block.size())
-            return false;
     }
-    return commit(to);
+    syncDirectoryOf(to);
+    return true;
 }
 
 bool renameFile(const QString& source, const QString& target)
 {
-    const QString resolvedTarget = resolvePath(target);
-    if (!QFile::rename(resolvePath(source), resolvedTarget))
-        return false;
-    syncDirectoryOf(resolvedTarget);
-    return true;
+    return giveName(resolvePath(source), resolvePath(target));
 }
 
 bool moveFile(const QString& source, const QString& target)
 {
     const QString from = resolvePath(source);
     const QString to = resolvePath(target);
-    if (QFileInfo::exists(to))
+    if (statusOf(to))
         return false;
-    // QFile::rename() would make its own copy between disks, and remove the source before that is safe.
-    const bool renamed = !QFileInfo(from).isSymLink()
-        && ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                       RENAME_NOREPLACE)
-            == 0;
-    if (!renamed)
-        return copyFile(from, to) && removeFile(from);
-    syncDirectoryOf(to);
-    return true;
+    return (!isLink(from) && giveName(from, to)) || (copyFile(from, to) && removeFile(from));
 }
 
 bool createNewFile(const QString& path)
@@ -195,7 +281,12 @@ bool appendToFile(const QString& path, QByteArrayView bytes)
 bool removeFile(const QString& path)
 {
     const QString resolved = resolvePath(path);
-    return QFile::remove(resolved) || !QFileInfo::exists(resolved);
+    return ::unlink(toSystemPath(resolved).constData()) == 0 || !statusOf(resolved);
+}
+
+bool emptyFile(const QString& path)
+{
+    return ::truncate(toSystemPath(resolvePath(path)).constData(), 0) == 0;
 }
 
 } // namespace tambu

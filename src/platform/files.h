@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/file_names.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 // Paths as users and settings write them: "\" and "/" both separate, case does not matter, and "X:" is a drive.
-// The functions here take such paths; everything else that opens a file needs resolvePath() first.
+// The functions here take such paths; everything else that opens a file needs resolvePath() first. A name from
+// listFiles() may be one that Qt cannot reach (see file_names.h): the functions here find, change and move such a file.
 
 namespace tambu {
 
@@ -25,6 +29,8 @@ bool isOnDiskette(QStringView path);
 QString resolvePath(const QString& path);
 
 bool isDirectory(const QString& path);
+/// Whether this user may both list it and reach the files in it.
+bool isReadableDirectory(const QString& path);
 bool fileExists(const QString& path);
 
 struct FileEntry {
@@ -33,9 +39,14 @@ struct FileEntry {
     QDateTime modified;
 };
 
-/// The ordinary, visible files of a directory that match a pattern of "*" and "?", by name.
+/// The ordinary files of a directory that match a pattern of "*" and "?", by name. Leaves out those that
+/// isTemporaryName().
 std::vector<FileEntry> listFiles(const QString& directory, const QString& pattern = "*");
 
+/// Opens an ordinary file that exists, for reading or for both reading and writing.
+[[nodiscard]] bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
+/// False also for a file that is marked read-only, which an administrator could open.
+bool isWritableFile(const QString& path);
 /// Nothing when the file cannot be read, or is larger than the caller can use.
 std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 /// Puts the bytes on disk under this name, whole or not at all; after a failure an earlier file is as it was.
@@ -51,5 +62,7 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 [[nodiscard]] bool appendToFile(const QString& path, QByteArrayView bytes);
 /// True when the file is gone afterwards.
 bool removeFile(const QString& path);
+/// Takes the contents away, which needs no right to the directory.
+[[nodiscard]] bool emptyFile(const QString& path);
 
 } // namespace tambu

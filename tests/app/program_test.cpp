@@ -1,11 +1,14 @@
 #include "running_program.h"
 
 #include "frame/override_code.h"
-#include "support/fixtures.h"
+#include "platform/shutdown_signals.h"
 #include "support/screen_driver.h"
+#include "support/settlement_files.h"
 
 #include <QLabel>
 #include <QTest>
+
+#include <csignal>
 
 namespace tambu::test {
 namespace {
@@ -114,6 +117,62 @@ TEST_F(WorkshopProgram, AbortInTheErrorDialogClosesTheScreensAndEndsTheProgram)
     EXPECT_FALSE(program.window().isVisible());
     EXPECT_EQ(installation.read("feillogg.txt").count("KIRU6400"), 3);
     EXPECT_THAT(goApp.db().query<QString>("SELECT funksjon FROM loggbruk"), ElementsAre("PSTART", "FKIRU6400"));
+}
+
+struct SystemShutdown : WorkshopProgram {
+    void TearDown() override
+    {
+        EXPECT_FALSE(program.window().isVisible());
+        EXPECT_FALSE(program.wasAborted());
+        EXPECT_EQ(goApp.db().value<int>("SELECT count(*) FROM loggbruk WHERE funksjon = 'PAVSLUTT'"), 1);
+    }
+
+    static void comes(const Screen& screen)
+    {
+        std::raise(SIGTERM);
+        EXPECT_TRUE(screen.isOpen()) << "the handler itself does nothing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isOpen(); }, 60'000));
+    }
+
+    static void agree(const Screen& question) { question.click("Ja"); }
+
+    ShutdownSignals listener{[this] { program.endWithSystem(); }};
+};
+
+TEST_F(SystemShutdown, UnwindsFromAMessageOverAScreen)
+{
+    const auto refused = [](const Screen& screen) {
+        screen.type("Nødkode", "x");
+        operate([&] { screen.click("Aksepter kode"); }, {{"", comes}});
+    };
+    operate([&] { program.choose("Åpne for foreldede regninger"); }, {{"BLM0050", refused}});
+}
+
+TEST_F(SystemShutdown, IsNoAnswerToAQuestion)
+{
+    SettlementFile file = validFile();
+    installation.write("inn/a.txt", bytesOf(file));
+    file.oppgjoer.sendtstatus = "X";
+    addSettlement(goApp, file.oppgjoer);
+    // The second button of this question would make the new settlement invalid.
+    operate([&] { program.choose("Automatisk innlesing og kontroll"); }, {{"BLM0040", agree}, {"BLM0040", comes}});
+    EXPECT_THAT(goApp.db().query<bool>("SELECT ugyldig FROM oppgjoer"), ElementsAre(false, false));
+}
+
+TEST_F(SystemShutdown, LetsARunFinishTheSettlementInHand)
+{
+    for (const char* name : {"inn/a.txt", "inn/b.txt"})
+        installation.write(name, bytesOf(validFile()));
+    // The clock is next read when the first file has been stored, and is about to be controlled.
+    program.onClock = [&] {
+        if (installation.files("inn").size() == 1 && !goApp.glAvbrytSystem) {
+            std::raise(SIGHUP);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return goApp.glAvbrytSystem; }, 60'000));
+        }
+    };
+    operate([&] { program.choose("Automatisk innlesing og kontroll"); }, {{"BLM0040", agree}});
+    EXPECT_THAT(goApp.db().query<bool>("SELECT kontrollert FROM oppgjoer"), ElementsAre(true));
+    EXPECT_THAT(installation.files("inn"), ElementsAre("b.txt"));
 }
 
 TEST_F(WorkshopProgram, LongWorkReadsTheStopKeysAndLetsNothingElseThrough)

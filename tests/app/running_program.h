@@ -10,7 +10,7 @@ namespace tambu::test {
 /// An edition with its real windows, on the test day.
 struct RunningProgram : Program {
     explicit RunningProgram(Edition edition, Environment environment = testEnvironment())
-        : Program(edition, onTestDay(std::move(environment)))
+        : Program(edition, onTestDay(std::move(environment), this))
     {
     }
 
@@ -39,10 +39,15 @@ struct RunningProgram : Program {
         ADD_FAILURE() << "No such bar can be chosen: " << caption.toStdString();
     }
 
+    std::function<void()> onClock = [] {}; ///< called each time that the program reads its clock
+
 private:
-    static Environment onTestDay(Environment environment)
+    static Environment onTestDay(Environment environment, const RunningProgram* program)
     {
-        environment.clock = [] { return QDateTime(testDay, QTime(10, 30)); };
+        environment.clock = [program] {
+            program->onClock();
+            return QDateTime(testDay, QTime(10, 30));
+        };
         return environment;
     }
 };

@@ -1,11 +1,14 @@
 #include "control/automatic_run.h"
 #include "control/import_lock.h"
 #include "frame/error_handler.h"
+#include "support/ordinary_user.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
 
 #include <QDir>
 #include <QScopeGuard>
+
+#include <filesystem>
 
 namespace tambu::test {
 namespace {
@@ -98,6 +101,39 @@ TEST(AutomaticRun, TakesOnlyOurFilesAndInTheOrderOfTheirKeys)
               "TESTVERKSTED                    TESTAVDELING");
     office.run();
     EXPECT_EQ(office.user.ui.shown.last(), "Finner ingen nye oppgjørsfiler");
+}
+
+TEST(AutomaticRun, TakesAFileWhateverItsNameButNotOneThatIsBeingCopied)
+{
+    Office office(Edition::Workshop);
+    const std::filesystem::path base = office.installation.path().toStdString();
+    office.installation.write("inn/a.txt", bytesOf(numberedFile(1)) + "XX\r\n");
+    rename(base / "inn/a.txt", base / "inn/OPPGJ\xD8R.TXT");
+    office.put(".b.txt", numberedFile(2));
+    office.put(".c.txt.Xq3zLm", numberedFile(3));
+
+    office.run();
+
+    EXPECT_THAT(office.states(), ElementsAre("20250201", "20250202 ok"));
+    EXPECT_THAT(office.summary()[0], HasText(" OPPGJØR.TXT "));
+    EXPECT_THAT(office.user.db().value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil2'"),
+                HasText("/OPPGJØR.TXT"));
+    EXPECT_TRUE(exists(base / "innfeil/OPPGJ\xD8R.TXT") && exists(base / "innbu/.b.txt"));
+}
+
+TEST(AutomaticRun, SaysSoWhenTheInputDirectoryCannotBeListedOrEntered)
+{
+    Office office(Edition::LocalOffice);
+    office.put("a.txt", numberedFile(1));
+    const OrdinaryUser ordinary;
+    const QString refusal = "Disk/katalog for innlesing av oppgjør er ikke lesbar: " + office.user.goApp.DirInn;
+    for (const auto only : {QFile::ReadOwner, QFile::ExeOwner}) {
+        QFile::setPermissions(office.installation.path("inn"), only);
+        office.run();
+        visliste(office.user.goApp, office.hooks);
+        EXPECT_THAT(office.user.ui.takeShown(), ElementsAre(HasText("Vil du fortsette?"), refusal, refusal));
+    }
+    QFile::setPermissions(office.installation.path("inn"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(AutomaticRun, GoesOnAfterAFaultyFileAndLetsGoOfEverything)

@@ -1,6 +1,7 @@
 #include "exchange/receipt.h"
 #include "exchange/receipt_reader.h"
 #include "support/fixtures.h"
+#include "support/ordinary_user.h"
 #include "support/workstation.h"
 
 #include <QDir>
@@ -155,6 +156,19 @@ TEST_F(ReceiptReader, LeavesAReceiptUntilItsSettlementIsThereAndFree)
     EXPECT_THAT(installation.files("svar"), ElementsAre("a.ok1"));
     lesmeld(user.goApp);
     EXPECT_EQ(row(id).sendtstatus, "XX");
+}
+
+TEST_F(ReceiptReader, AppliesAReceiptOnceAlsoWhereItCannotBeDeleted)
+{
+    const int id = add("20250201", testDay);
+    leave("a.ok1", oldStatus("OK2", "-1") + "feil");
+    const OrdinaryUser ordinary;
+    QFile::setPermissions(installation.path("svar"), QFile::ReadOwner | QFile::ExeOwner);
+    lesmeld(user.goApp);
+    lesmeld(user.goApp);
+    QFile::setPermissions(installation.path("svar"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_THAT(installation.files("svar"), ElementsAre("a.ok1"));
+    EXPECT_EQ(row(id).edimelding, "feil\n");
 }
 
 TEST_F(ReceiptReader, PassesOverHostileFilesInSilence)

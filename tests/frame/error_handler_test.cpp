@@ -45,10 +45,18 @@ TEST_F(ErrorHandler, IgnoreLeavesItUndoneWithoutASuccessMessageAndLogsNoValues)
 
     const QString log = installation.read("feillogg.txt");
     EXPECT_EQ(log.left(20), "14.03.2025 10:30:00 ");
-    EXPECT_THAT(log.mid(20, 33), HasText(", Line "));
+    EXPECT_EQ(log.mid(20, 11), "save, Line ") << "the routine, and not the lambda inside it";
     EXPECT_EQ(log.mid(73, 11), "TAMB4000   ");
     EXPECT_TRUE(log.endsWith(" INSERT INTO later VALUES (?)\r\n"));
     EXPECT_FALSE(log.contains("HEMMELIG"));
+}
+
+TEST(Location, NamesTheRoutineWhateverStandsAroundIt)
+{
+    EXPECT_EQ(Location{"std::function<void()> t::{anonymous}::C::find(T) const [with T = int]"}.routine(), "find");
+    EXPECT_EQ(Location{"t::C::find<main()::<lambda()> >(int) const::<lambda(auto:3)>::<lambda()>"}.routine(), "find");
+    EXPECT_EQ(Location{"void t::Reader::operator()(int)"}.routine(), "Reader");
+    EXPECT_EQ(Location{"t::Chooser::<lambda()>"}.routine(), "Chooser");
 }
 
 TEST_F(ErrorHandler, AbortUnwindsPastEveryAttempt)

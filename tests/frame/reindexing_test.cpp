@@ -51,11 +51,11 @@ TEST_F(Reindexing, IsRefusedWhileAnotherHasTheDatabaseOpen)
     EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM loggbruk WHERE funksjon = 'PREINDEKSER'"), 1);
 }
 
-TEST_F(Reindexing, TellsOfEachFileThatFailsAndGoesOn)
+TEST_F(Reindexing, TellsOfEachFileThatFailsAndGoesOnButClaimsNoSuccess)
 {
     installation.write("data/a.db", QByteArray(5000, 'x'));
     Store busy(installation.path("data/b.db"), Store::Access::Create);
-    busy.transaction([&] { user.goApp.Reindekser(true); });
+    busy.transaction([&] { user.goApp.Reindekser(); });
 
     EXPECT_THAT(user.ui.shown,
                 ElementsAre("Kan ikke reindeksere denne database. a.db\rVennligst sjekk installasjon.\r"

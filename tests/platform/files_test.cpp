@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+
 namespace tambu::test {
 namespace {
 
@@ -25,18 +28,47 @@ TEST(Files, PathsIgnoreCaseTakeBothSeparatorsAndKnowDrives)
     EXPECT_FALSE(resolvePath(root.path() + QChar::Null + "x").startsWith(root.path()));
 }
 
-TEST(Files, AListingHoldsOrdinaryFilesWhoseNamesLeadNowhereElse)
+TEST(Files, AListingHoldsTheOrdinaryFilesThatAreNotTemporary)
 {
     const QTemporaryDir root;
     QDir(root.path()).mkdir("sub.ok1");
-    for (const char* name : {"b.OK2", "a.ok1", "c.xml", ".hidden.ok1", "x\\..\\..\\y.ok1"})
+    for (const char* name :
+         {"b.OK2", "a.ok1", "c.xml", ".d.ok1", ".e.ok.202502", ".a.ok1.Xq3zLm", "._a.ok1", ".a.ok1.tmp"})
         ASSERT_TRUE(QFile(root.filePath(name)).open(QIODevice::WriteOnly));
 
     QStringList names;
     for (const FileEntry& file : listFiles(root.path(), "*.ok*"))
         names << file.name;
-    EXPECT_THAT(names, testing::ElementsAre("a.ok1", "b.OK2"));
+    EXPECT_THAT(names, testing::ElementsAre(".d.ok1", ".e.ok.202502", "a.ok1", "b.OK2"));
     EXPECT_FALSE(renameFile(root.filePath("a.ok1"), root.filePath("C.XML"))) << "a rename replaces nothing";
+}
+
+TEST(Files, EveryNameLeadsToItsOwnFileAndIsKeptByteForByte)
+{
+    const std::pair<std::string, QString> namesAndTexts[] = {
+        {"OPPGJ\xD8R.TXT", "OPPGJØR.TXT"},
+        {"OPPGJØR.TXT", "OPPGJØR.TXT"},
+        {"x\\..\\..\\å", "x\\..\\..\\å"},
+        {"OPPGJ\uEFD8R.TXT", "OPPGJî¿˜R.TXT"},
+    };
+    const QTemporaryDir root;
+    const std::filesystem::path base = root.path().toStdString();
+    for (const char* directory : {"inn", "kopi", "flyttet"})
+        std::filesystem::create_directory(base / directory);
+    for (const auto& [name, text] : namesAndTexts)
+        std::ofstream(base / "inn" / name) << name;
+
+    std::vector<std::pair<std::string, QString>> found;
+    for (const FileEntry& file : listFiles(root.filePath("inn"))) {
+        const auto in = [&](const char* directory) { return joinPath(root.filePath(directory), file.name); };
+        EXPECT_TRUE(copyFile(in("inn"), in("kopi")) && moveFile(in("inn"), in("flyttet")));
+        const std::string name = readFile(in("kopi"), 100).value_or("missing").toStdString();
+        EXPECT_TRUE(exists(base / "kopi" / name) && exists(base / "flyttet" / name)) << name;
+        EXPECT_TRUE(removeFile(in("kopi")));
+        found.emplace_back(name, shownPath(file.name));
+    }
+    EXPECT_THAT(found, testing::UnorderedElementsAreArray(namesAndTexts));
+    EXPECT_TRUE(is_empty(base / "inn") && is_empty(base / "kopi"));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ bool blmform::run()
     if (goApp.inTransaction())
         throw std::logic_error("A screen was opened inside a transaction");
     const QScopedValueRollback<QString> onTop(goApp.activeScreen, objectName());
-    const int outcome = exec();
+    const int outcome = goApp.glAvbrytSystem ? Rejected : exec();
     // When a message and its screen close together, the window manager may leave the keyboard with no window.
     if (QWidget* below = parentWidget())
         below->activateWindow();
@@ -63,7 +63,8 @@ bool blmform::run()
 void blmform::perform(const std::function<void()>& action)
 {
     try {
-        attempt(goApp, action);
+        if (!goApp.glAvbrytSystem)
+            attempt(goApp, action);
     } catch (const ProgramAborted&) {
         goApp.glAvbrytSystem = true;
         QDialog::done(Rejected);

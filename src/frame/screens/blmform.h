@@ -25,7 +25,7 @@ public:
     blmform(TAMBUApp& application, const QString& objectName, const QString& title = {}, FormOptions options = {});
 
     /// Shows the screen and waits until it is closed; true when it was accepted.
-    /// Throws ProgramAborted when the error handler ended the program meanwhile.
+    /// Throws ProgramAborted when the program is ending, so that no answer is made up.
     bool run();
 
     /// Runs an action under the error handler (see attempt()), and closes the screen when the program is to end.

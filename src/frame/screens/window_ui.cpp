@@ -1,5 +1,6 @@
 #include "frame/screens/window_ui.h"
 
+#include "frame/error_handler.h"
 #include "frame/screens/blmform.h"
 #include "frame/screens/common_dialogs.h"
 #include "platform/files.h"
@@ -43,10 +44,24 @@ bool WindowUi::closeWasRequested()
     return std::exchange(m_closeRequested, false);
 }
 
+void WindowUi::abandonScreens()
+{
+    app().glAvbrytSystem = true;
+    while (QWidget* screen = QApplication::activeModalWidget())
+        screen->hide();
+}
+
+void WindowUi::unwindIfEnding() const
+{
+    if (app().glAvbrytSystem)
+        throw ProgramAborted();
+}
+
 // The activity windows give way to a question, and come back with the next sign of life from the work.
 void WindowUi::beforeAsking()
 {
     requireNothingOpen();
+    unwindIfEnding();
     for (ActivityWindow* window : {&m_status, &m_wait, &m_progress})
         window->hide();
 }
@@ -54,7 +69,9 @@ void WindowUi::beforeAsking()
 bool WindowUi::messageBox(const MessageBox& box)
 {
     beforeAsking();
-    return showMessageBox(box);
+    const bool answer = showMessageBox(box);
+    unwindIfEnding();
+    return answer;
 }
 
 bool WindowUi::okspm(const Question& question)
@@ -67,6 +84,7 @@ void WindowUi::notice(const QString& text, int seconds)
 {
     beforeAsking();
     showNotice(text, std::chrono::seconds(seconds));
+    unwindIfEnding();
 }
 
 bool WindowUi::blm0050(const QStringList& lines)
@@ -119,13 +137,16 @@ QString WindowUi::chooseDirectory(const QString& prompt, const QString& start)
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
     picker.setViewMode(QFileDialog::List); // the details, kind and date, would be in English
-    return picker.exec() == QDialog::Accepted ? withoutTrailingSeparator(picker.selectedFiles().value(0)) : QString();
+    const bool chosen = picker.exec() == QDialog::Accepted;
+    unwindIfEnding();
+    return chosen ? withoutTrailingSeparator(picker.selectedFiles().value(0)) : QString();
 }
 
 void WindowUi::printerSetup()
 {
     beforeAsking();
     m_printing.setUp();
+    unwindIfEnding();
 }
 
 bool WindowUi::print(const Report& report)
@@ -274,7 +295,7 @@ bool WindowUi::escapePressed()
 bool WindowUi::stopPressed()
 {
     keepAlive();
-    return std::exchange(m_stop, false);
+    return std::exchange(m_stop, false) || app().glAvbrytSystem;
 }
 
 void WindowUi::discardKeys()

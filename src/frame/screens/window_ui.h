@@ -17,6 +17,9 @@ public:
     MainWindow& mainWindow() { return m_mainWindow; }
     /// Whether the user tried to close the main window during long work since this was last asked.
     bool closeWasRequested();
+    /// Sets `glAvbrytSystem` and takes away whatever waits for the user, which then throws ProgramAborted, as does
+    /// every later question. Long work goes on to where Shift+F3 would stop it.
+    void abandonScreens();
 
     bool messageBox(const MessageBox& box) override;
     bool okspm(const Question& question) override;
@@ -53,6 +56,7 @@ public:
 private:
     bool eventFilter(QObject* receiver, QEvent* event) override;
     void beforeAsking();
+    void unwindIfEnding() const;
     void setLines(ActivityWindow& window, const QStringList& lines);
     bool isBusy() const;
     void repaintAndReadKeys();
