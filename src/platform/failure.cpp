@@ -7,9 +7,10 @@ namespace tambu {
 // Spelt in full, it is like "bool tambu::Store::save<int>(int) const::<lambda()>".
 QString Location::routine() const
 {
+    const QString spelt = QString::fromUtf8(function).remove("(anonymous namespace)");
     QString qualified;
     int depth = 0;
-    for (const QChar character : QString::fromUtf8(function).remove("(anonymous namespace)")) {
+    for (const QChar character : spelt) {
         if (depth == 0 && character == u'(')
             break;
         depth += character == u'<';
