@@ -7,6 +7,8 @@
 #include "support/screen_driver.h"
 #include "support/workstation.h"
 
+#include <QPointer>
+
 namespace tambu::test {
 namespace {
 
@@ -277,6 +279,24 @@ TEST_F(Chooser, AFailedSendingOffersItsErrorTexts)
     });
     EXPECT_THAT(ediMessageLines(db, id), ElementsAre("Ny feil", "", "Eldre feil"));
     EXPECT_THAT(ediMessageLines(db, id + 1), IsEmpty());
+}
+
+TEST_F(Chooser, TheButtonInACellGoesWithTheFocusAndComesBack)
+{
+    add("20250101");
+    db.execute("UPDATE oppgjoer SET sendtstatus = 'X-'");
+    open([](const Screen& screen) {
+        for (int round = 0; round < 2; ++round) {
+            screen.clickCell(0, "Sendt");
+            const QModelIndex cell = screen.grid().currentIndex();
+            const QPointer button = &screen.button("X-");
+            screen.clickCell(0, "Antall");
+            QCoreApplication::sendPostedEvents(button, QEvent::DeferredDelete);
+            EXPECT_TRUE(button.isNull());
+            ASSERT_EQ(screen.grid().indexWidget(cell), nullptr);
+            screen.grid().viewport()->repaint();
+        }
+    });
 }
 
 } // namespace

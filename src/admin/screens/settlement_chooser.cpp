@@ -37,10 +37,19 @@ std::vector<Grid::Column> columnsOf(const TAMBUApp& goApp)
     };
 }
 
-/// Covers a cell of the grid until the user goes elsewhere.
+/// Covers the grid's current cell in that column until the user goes elsewhere.
 class CellButton : public blmcommandbutton {
 public:
-    using blmcommandbutton::blmcommandbutton;
+    CellButton(QTableView& grid, int column, const QString& caption, std::function<void()> action)
+        : blmcommandbutton(caption, std::move(action))
+        , m_grid(grid)
+        , m_cell(grid.currentIndex().siblingAtColumn(column))
+    {
+        grid.setIndexWidget(m_cell, this);
+        setFocus();
+        // After the action the window may not be active again yet, and then no focus event comes.
+        connect(this, &QPushButton::clicked, this, &CellButton::uncover);
+    }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override
@@ -48,8 +57,19 @@ protected:
         blmcommandbutton::focusOutEvent(event);
         // The button's own question takes the focus too, and the button must outlive that.
         if (event->reason() != Qt::ActiveWindowFocusReason)
-            deleteLater();
+            uncover();
     }
+
+private:
+    /// The grid owns the button, and would not notice if it deleted itself.
+    void uncover()
+    {
+        if (m_grid.indexWidget(m_cell) == this)
+            m_grid.setIndexWidget(m_cell, nullptr);
+    }
+
+    QTableView& m_grid;
+    QPersistentModelIndex m_cell;
 };
 
 class SettlementChooser : public blmform {
@@ -212,15 +232,12 @@ private:
     {
         if (!settlement.sendtstatus.contains(u'-'))
             return;
-        auto* button = new CellButton(settlement.sendtstatus, [this, oppgjoerid = settlement.oppgjoerid] {
+        new CellButton(*m_grid, State, settlement.sendtstatus, [this, oppgjoerid = settlement.oppgjoerid] {
             if (goApp.ui().confirm("Det har oppstått feil under sending av oppgjør til " + goApp.gcHuxTekst
                                    + ". Trykk OK for å se eventuell feilmelding"))
                 tamb4010(goApp, oppgjoerid);
             m_close->setFocus();
-            m_grid->setIndexWidget(m_grid->currentIndex().siblingAtColumn(State), nullptr);
         });
-        m_grid->setIndexWidget(m_grid->currentIndex().siblingAtColumn(State), button);
-        button->setFocus();
     }
 
     SettlementFilter m_filter; ///< as it was when it last started a search
