@@ -126,7 +126,18 @@ void copyEverything(TAMBUApp& goApp)
     db.execute("DROP TABLE temp.oppgjarr");
 }
 
-/// Whether the other database has the table with all its columns; when not, the user has been told.
+/// Asked through a connection of its own, since the error dialog would speak of it as this workstation's database.
+bool isUndamaged(const QString& path, const TableSql& table)
+{
+    try {
+        return Store(path, Store::Access::ReadOnly).value<QString>("PRAGMA integrity_check(" + table.name + ")")
+            == "ok";
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+/// Whether the other database has the table, undamaged and with all its columns; when not, the user has been told.
 bool sourceHas(TAMBUApp& goApp, const QString& path, const TableSql& table)
 {
     const QString name = QString::fromStdString(table.name);
@@ -137,7 +148,7 @@ bool sourceHas(TAMBUApp& goApp, const QString& path, const TableSql& table)
     const auto isThere = [&](const ColumnDefinition& column) {
         return std::ranges::count(columns, QString::fromStdString(column.name)) > 0;
     };
-    if (std::ranges::all_of(table.columns, isThere))
+    if (std::ranges::all_of(table.columns, isThere) && isUndamaged(path, table))
         return true;
     goApp.ui().okmeld((columns.empty() ? "Finner ikke tabellen " : "Klarer ikke å åpne tabell ") + path + " (" + name
                       + ')');
@@ -179,13 +190,14 @@ Outcome mergeFrom(TAMBUApp& goApp, const QString& path)
                   "databasen for å oppgradere, avslutt, og prøv igjen.");
         return Outcome::Stopped;
     }
+
+    const ProgressWindow progress(ui, "Fusjonerer TAMBU-databaser, vennligst vent...");
     for (const char* table :
          {"leverandoer", "avdeling", "oppgjoer", "oppgjrapp", "regning", "varelinj", "kredit", "logg"}) {
         if (!sourceHas(goApp, path, schemaTable(table).sql))
             return Outcome::StoppedAtLaterTable;
+        ui.keepAlive();
     }
-
-    const ProgressWindow progress(ui, "Fusjonerer TAMBU-databaser, vennligst vent...");
     try {
         goApp.db().transaction([&] { copyEverything(goApp); });
         return Outcome::Merged;

@@ -96,5 +96,18 @@ TEST_F(Merge, RefusesWhatIsNoOtherDatabaseOfThisVersion)
     EXPECT_EQ(count("oppgjoer"), 1);
 }
 
+TEST_F(Merge, NamesTheOtherDatabaseWhenThatIsDamaged)
+{
+    const int pageSize = there.db().value<int>("PRAGMA page_size");
+    const int page = there.db().value<int>("SELECT rootpage FROM sqlite_schema WHERE name = 'regning'");
+    source.write("ut/TAMBU.db",
+                 source.read("data/TAMBU.db").replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, 'x')));
+
+    EXPECT_THAT(
+        mergeFrom(source.path("ut")),
+        ElementsAre("Klarer ikke å åpne tabell " + source.path("ut/TAMBU.db") + " (regning)", HasText(stopped)));
+    EXPECT_EQ(count("oppgjoer"), 1);
+}
+
 } // namespace
 } // namespace tambu::test
