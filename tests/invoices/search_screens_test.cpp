@@ -52,6 +52,16 @@ protected:
     int earlier = 0;
 };
 
+TEST_F(SearchScreen, ShowsTheLongestDoctorIdWhole)
+{
+    change(1, "legeid = 99999999999");
+    search([](const Screen& screen) {
+        screen.click("Søk");
+        const QTableView& grid = screen.grid();
+        EXPECT_GE(grid.columnWidth(0), grid.sizeHintForIndex(grid.model()->index(0, 0)).width());
+    });
+}
+
 TEST_F(SearchScreen, BeginsWithTheCurrentSettlementAndSortsWithoutSearchingAgain)
 {
     search([&](const Screen& screen) {

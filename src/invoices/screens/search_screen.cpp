@@ -26,7 +26,7 @@ struct HitColumn {
 const std::vector<HitColumn>& hitColumns()
 {
     static const std::vector<HitColumn> columns = {
-        {{{"LegeId *", 9}, [](const Hit& hit) { return hit.legeid; }}, HitKey::LegeId},
+        {{{"LegeId *", 11}, [](const Hit& hit) { return hit.legeid; }}, HitKey::LegeId},
         {{{"Fødselsnr *", 11}, [](const Hit& hit) { return hit.foedselsnr; }}, HitKey::Foedselsnr},
         {{{"Navn *", 14, true}, [](const Hit& hit) { return hit.navn.left(40); }}, HitKey::Navn},
         {{{"Oppr.vedt*", 9}, [](const Hit& hit) { return hit.opprtkdato; }}, HitKey::OpprTKDato},
