@@ -44,7 +44,9 @@ TEST_F(Lookups, OfficesAreFoundByNameOrNumberAndSortTheNorwegianWay)
         screen.click("Søk");
         screen.clickCell(0, "HUX lokalt nr *");
         EXPECT_EQ(screen.text("Ktr nr:"), "2320");
-        screen.click("Søk på nummer");
+        screen.button("Søk på navn").setFocus();
+        screen.press(Qt::Key_Down);
+        EXPECT_TRUE(screen.field("Ktr nr:").hasFocus());
         screen.type("Ktr nr:", "234");
         screen.click("Søk");
         EXPECT_THAT(screen.column("HUX lokalt navn *"), ElementsAre("Vest"));

@@ -20,6 +20,11 @@ TEST(OverrideCodeScreen, ShowsTheCodeOfTheDateTypedOrElseOfToday)
         EXPECT_EQ(screen.text("Dagens nødkode for dato"), "01.01.2030");
         EXPECT_TRUE(isOverrideCode(screen.text("er"), QDate(2030, 1, 1)));
 
+        screen.typeAndStay("Dato", "02.01.2030");
+        screen.press(Qt::Key_Return);
+        ASSERT_TRUE(screen.isOpen());
+        EXPECT_TRUE(isOverrideCode(screen.text("er"), QDate(2030, 1, 2)));
+
         screen.type("Dato", "");
         EXPECT_EQ(screen.text("Dagens nødkode for dato"), "14.03.2025");
         EXPECT_TRUE(isOverrideCode(screen.text("er"), testDay));

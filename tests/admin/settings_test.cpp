@@ -39,6 +39,18 @@ TEST_F(Settings, LimitTheFormatAndApplyTheDirectoriesAtOnce)
     EXPECT_EQ(user.goApp.DirUt, "w:/edi/");
 }
 
+TEST_F(Settings, EnterOnARefusedFormatSavesNothing)
+{
+    user.db().execute("UPDATE oppsett SET ediformatnr = 1");
+    user.ui.answers = {false};
+    open(tamb8000, "KIRU8000", [](const Screen& screen) {
+        screen.typeAndStay("Filformatnr for sending av oppgjør til HUX", "5");
+        screen.press(Qt::Key_Return);
+        EXPECT_TRUE(screen.isOpen());
+    });
+    EXPECT_EQ(stored().ediformatnr, 1);
+}
+
 TEST_F(Settings, StoreTheSwitchesAndNothingElse)
 {
     Oppsett expected = stored();

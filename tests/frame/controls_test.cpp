@@ -5,6 +5,8 @@
 #include "support/screen_driver.h"
 #include "support/workstation.h"
 
+#include <QTest>
+
 #include <gmock/gmock.h>
 
 namespace tambu::test {
@@ -43,6 +45,69 @@ TEST_F(Controls, ABoxIsLeftWhenFullAndByEnterButNotByClosing)
         screen.press(Qt::Key_Return);
     }));
     EXPECT_THAT(left, ElementsAre("ÆØÅ", "B"));
+}
+
+TEST_F(Controls, ABoxThatWasLeftByEnterIsLeftAgainOnlyWithAnotherText)
+{
+    QStringList left;
+    auto* box = addField(fields, "A", new blmtextbox);
+    box->onLeave = [&] { left << box->text(); };
+    fields->addRow(new blmcheckbox("B"));
+
+    work([](const Screen& screen) {
+        screen.typeAndStay("A", "1");
+        screen.press(Qt::Key_Return);
+        screen.click("B");
+        screen.typeAndStay("A", "1");
+        screen.press(Qt::Key_Return);
+        screen.press(Qt::Key_2);
+        screen.click("B");
+    });
+    EXPECT_THAT(left, ElementsAre("1", "1", "12"));
+}
+
+TEST_F(Controls, AClickThatEndsInAMessageLeavesNoButtonPressed)
+{
+    auto* box = addField(fields, "A", new blmtextbox);
+    box->onLeave = [&] { blmform(user.goApp, "MELDING").run(); };
+    blmcommandbutton* ok = blmbtnok(form);
+    fields->addRow(ok);
+
+    EXPECT_TRUE(work([&](const Screen& screen) {
+        const QPoint place = ok->geometry().center();
+        const auto release = [&](const Screen&) {
+            QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, place);
+        };
+        operate([&] { QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, place); }, {{"MELDING", release}});
+        EXPECT_FALSE(ok->isDown());
+        screen.click("Ok");
+    }));
+}
+
+TEST_F(Controls, OptionsAreEnteredAtTheChosenOneAndChosenByTheArrows)
+{
+    auto* options = addField(fields, "Valg", new blmoptiongroup({"En", "To", "Tre"}));
+    addField(fields, "A", new blmtextbox);
+    options->setValue(2);
+    std::vector<int> chosen;
+    options->onClick = [&] { chosen.push_back(options->value()); };
+
+    work([&](const Screen& screen) {
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Tab})
+            screen.press(key);
+        EXPECT_TRUE(screen.field("A").hasFocus());
+        options->setValue(0);
+        screen.press(Qt::Key_Backtab);
+        screen.press(Qt::Key_Up);
+    });
+    EXPECT_THAT(chosen, ElementsAre(2, 3, 2, 1));
+}
+
+TEST_F(Controls, ADisplayShowsTheBeginningOfItsTextEachTime)
+{
+    auto* box = addField(fields, "Navn", blmtextbox::display("Et langt navn", 4));
+    box->setText(box->text());
+    EXPECT_EQ(box->cursorPosition(), 0);
 }
 
 TEST_F(Controls, EnterPressesTheButtonThatHasTheFocus)

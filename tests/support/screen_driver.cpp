@@ -222,6 +222,14 @@ QWidget& Screen::field(const QString& label) const
 
 void Screen::type(const QString& label, const QString& text) const
 {
+    QWidget& box = field(label);
+    typeAndStay(label, text);
+    if (isOpen() && m_dialog.focusWidget() == &box)
+        QTest::keyClick(&box, Qt::Key_Tab);
+}
+
+void Screen::typeAndStay(const QString& label, const QString& text) const
+{
     QLineEdit& box = usable(fieldOfKind<QLineEdit>(field(label), label), label);
     if (box.isReadOnly())
         endStep('"' + label + "\" is read-only");
@@ -229,13 +237,10 @@ void Screen::type(const QString& label, const QString& text) const
     box.selectAll();
     QTest::keyClick(&box, Qt::Key_Delete);
     // A box that is typed full passes the focus on by itself.
-    const auto stillInBox = [&] { return isOpen() && m_dialog.focusWidget() == &box; };
     for (const QChar character : text) {
-        if (stillInBox())
+        if (isOpen() && m_dialog.focusWidget() == &box)
             QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(character), {});
     }
-    if (stillInBox())
-        QTest::keyClick(&box, Qt::Key_Tab);
 }
 
 void Screen::choose(const QString& label, const QString& item) const

@@ -25,6 +25,8 @@ public:
     QWidget& field(const QString& label) const;
     /// Replaces the text of a box and leaves it.
     void type(const QString& label, const QString& text) const;
+    /// The same without the Tab that leaves it.
+    void typeAndStay(const QString& label, const QString& text) const;
     /// Chooses the item of a drop-down list that begins with the text.
     void choose(const QString& label, const QString& item) const;
     /// The text of a box or a drop-down list.

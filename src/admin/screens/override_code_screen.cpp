@@ -29,6 +29,7 @@ public:
         // No default button: Enter after a date is to show its code, not to close the screen.
         layout->addLayout(buttonRow({new blmcommandbutton("Ok", [this] { accept(); })}));
 
+        m_entry->onCheck = [this] { return m_entry->check(); };
         m_entry->onLeave = [this] { showCode(); };
         showCode();
     }
@@ -36,8 +37,6 @@ public:
 private:
     void showCode()
     {
-        if (!m_entry->check())
-            return;
         const QDate day = m_entry->date().isValid() ? m_entry->date() : goApp.today();
         m_day->setText(dateText(day));
         m_code->setText(QString::number(bernodn(day)));

@@ -30,7 +30,7 @@ public:
 
         m_format = blmtextbox::number(3, true);
         m_format->setText(QString::number(settings.ediformatnr));
-        m_format->onLeave = [this] { limitFormat(); };
+        m_format->onCheck = [this] { return checkFormat(); };
         layout->addLayout(inRow({labelFor("Filformatnr for sending av oppgjør til HUX", m_format), m_format, nullptr}));
         layout->addStretch();
         layout->addLayout(buttonRow({defaultButton("Lagre", [this] { save(); }), blmbtnavbryt(*this)}));
@@ -48,19 +48,21 @@ private:
         return box;
     }
 
-    void limitFormat()
+    bool checkFormat()
     {
         if (m_format->text().toInt() <= highestFileFormat)
-            return;
+            return true;
         const QString highest = QString::number(highestFileFormat);
         m_format->setText(highest);
         goApp.ui().messageBox(
             {.text = "Filformatnr kan maksimalt være " + highest, .buttons = MessageBox::Buttons::OkCancel});
+        return false;
     }
 
     void save()
     {
-        limitFormat();
+        if (!checkFormat())
+            return;
         saveGeneralSettings(goApp, {m_input->trimmedText(), m_output->trimmedText(), m_format->text().toInt()});
         goApp.ui().message("Data er oppdatert i databasen.");
         accept();

@@ -3,9 +3,11 @@
 #include "frame/screens/blmform.h"
 #include "platform/text.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
@@ -26,6 +28,35 @@ public:
         return Acceptable;
     }
 };
+
+/// Drops the next press of the mouse if the button is up again by then. A press moves the focus before it is delivered;
+/// when that opens a window, the window gets the release, and the control would wait for one for ever.
+class OverduePressFilter : public QObject {
+public:
+    explicit OverduePressFilter(QObject* parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return !QApplication::mouseButtons().testFlag(static_cast<QMouseEvent*>(event)->button());
+    }
+};
+
+const QWidget* nextTabStop(const QWidget& from)
+{
+    const QWidget* next = from.nextInFocusChain();
+    while (next != &from && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+        next = next->nextInFocusChain();
+    return next;
+}
 
 QDate parseTypedDate(const QString& text)
 {
@@ -83,6 +114,11 @@ blmtextbox* blmtextbox::display(const QString& text, int characters)
         box->setCharacters(characters);
     // Of a text that is too long, the beginning says most.
     connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
+    // Setting the text it already has moves the cursor too.
+    connect(box, &QLineEdit::cursorPositionChanged, box, [box] {
+        if (!box->hasFocus())
+            box->setCursorPosition(0);
+    });
     box->setText(text);
     return box;
 }
@@ -138,31 +174,62 @@ void blmtextbox::focusInEvent(QFocusEvent* event)
 void blmtextbox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason && isVisible())
-        leave();
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || !isVisible())
+        return;
+    const Qt::MouseButtons held = QApplication::mouseButtons();
+    leave();
+    m_entered.reset();
+    if (event->reason() == Qt::MouseFocusReason && QApplication::mouseButtons() != held)
+        new OverduePressFilter(this);
 }
 
 void blmtextbox::keyPressEvent(QKeyEvent* event)
 {
     if (isEnter(*event)) {
-        leave();
-        // The key goes on to the default button, unless the screen has just closed.
-        event->setAccepted(!isVisible());
+        // The key goes on to the default button, unless the text is refused or the screen has just closed.
+        const bool refused = !enter();
+        event->setAccepted(refused || !isVisible());
         return;
     }
     const bool replacesOrAdds = hasSelectedText() || text().size() < maxLength();
     QLineEdit::keyPressEvent(event);
     const bool typed = replacesOrAdds && !event->text().isEmpty() && event->text().front().isPrint();
     if (typed && !hasSelectedText() && cursorPosition() == maxLength())
-        focusNextChild();
+        passFocusOn();
 }
 
-void blmtextbox::leave()
+/// False when the text is refused.
+bool blmtextbox::leave()
 {
     if (m_leaving)
-        return;
+        return true;
     const QScopedValueRollback<bool> leaving(m_leaving, true);
-    answerUser(*this, onLeave);
+    bool accepted = !onCheck;
+    if (onCheck)
+        blmform::of(*this).perform([&] { accepted = onCheck(); });
+    if (accepted && m_entered != text())
+        answerUser(*this, onLeave);
+    return accepted;
+}
+
+/// Leaves the box without giving up the focus.
+bool blmtextbox::enter()
+{
+    m_entered.reset();
+    const bool accepted = leave();
+    if (accepted && window()->focusWidget() == this)
+        m_entered = text();
+    return accepted;
+}
+
+void blmtextbox::passFocusOn()
+{
+    // An Enter that follows is meant for the entry, so it must meet no other button than it would from the box.
+    const auto* button = qobject_cast<const QPushButton*>(nextTabStop(*this));
+    if (button && !button->isDefault())
+        enter();
+    else
+        focusNextChild();
 }
 
 DateBox::DateBox()
@@ -202,6 +269,42 @@ blmcheckbox::blmcheckbox(const QString& caption, bool checked)
     connect(this, &QCheckBox::clicked, this, [this] { answerUser(*this, onClick); });
 }
 
+class blmoptiongroup::Option : public QRadioButton {
+public:
+    Option(const QString& caption, blmoptiongroup& group)
+        : QRadioButton(caption)
+        , m_group(group)
+    {
+    }
+
+protected:
+    // Qt's own arrows choose without a click, and only when they start from the chosen option.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1
+            : key == Qt::Key_Up || key == Qt::Key_Left               ? -1
+                                                                     : 0;
+        if (step == 0)
+            return QRadioButton::keyPressEvent(event);
+        const int last = static_cast<int>(group()->buttons().size());
+        QAbstractButton* next = group()->button(std::clamp(group()->id(this) + step, 1, last));
+        next->setFocus(Qt::TabFocusReason);
+        if (!next->isChecked())
+            next->click();
+    }
+
+    // Qt makes whichever option had the focus last the tab stop.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QRadioButton::focusInEvent(event);
+        m_group.placeTabStop();
+    }
+
+private:
+    blmoptiongroup& m_group;
+};
+
 blmoptiongroup::blmoptiongroup(const QStringList& captions, Qt::Orientation orientation)
     : m_buttons(new QButtonGroup(this))
 {
@@ -209,13 +312,14 @@ blmoptiongroup::blmoptiongroup(const QStringList& captions, Qt::Orientation orie
         new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     options->setContentsMargins({});
     for (const QString& caption : captions) {
-        auto* option = new QRadioButton(caption);
+        auto* option = new Option(caption, *this);
         options->addWidget(option);
         m_buttons->addButton(option, options->count());
     }
     if (orientation == Qt::Horizontal)
         options->addStretch();
     setValue(1);
+    connect(m_buttons, &QButtonGroup::idToggled, this, &blmoptiongroup::placeTabStop);
     connect(m_buttons, &QButtonGroup::idClicked, this, [this] { answerUser(*this, onClick); });
 }
 
@@ -231,6 +335,13 @@ void blmoptiongroup::setValue(int value)
     for (QAbstractButton* option : m_buttons->buttons())
         option->setChecked(m_buttons->id(option) == value);
     m_buttons->setExclusive(true);
+    placeTabStop();
+}
+
+void blmoptiongroup::placeTabStop()
+{
+    for (QAbstractButton* option : m_buttons->buttons())
+        option->setFocusPolicy(m_buttons->id(option) == std::max(value(), 1) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 blmlistbox::blmlistbox(const QStringList& lines, int characters, int visibleLines)

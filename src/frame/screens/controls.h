@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 
@@ -51,7 +52,9 @@ public:
     /// Turns letters into capitals as they are typed.
     void setUpperCase();
 
-    /// When the user leaves the box for another control, or presses Enter in it.
+    /// Asked before onLeave. False refuses the text, and with it the Enter that was to press the default button.
+    std::function<bool()> onCheck;
+    /// When the user leaves the box for another control, or presses Enter in it; not again for the text just entered.
     std::function<void()> onLeave;
 
 protected:
@@ -61,9 +64,12 @@ protected:
 
 private:
     void setCharacters(int characters);
-    void leave();
+    bool leave();
+    bool enter();
+    void passFocusOn();
 
     bool m_leaving = false;
+    std::optional<QString> m_entered; ///< the text with which the box was left while it kept the focus
 };
 
 /// A date as dd.mm.yyyy, or none. Also takes ddmmyyyy, ddmmyy and d.m.yy.
@@ -85,7 +91,7 @@ public:
     std::function<void()> onClick;
 };
 
-/// Options of which one is chosen, the first to begin with.
+/// Options of which one is chosen, the first to begin with. Tab stops at the chosen one, and the arrows choose.
 class blmoptiongroup : public QWidget {
 public:
     explicit blmoptiongroup(const QStringList& captions, Qt::Orientation orientation = Qt::Vertical);
@@ -97,6 +103,10 @@ public:
     std::function<void()> onClick;
 
 private:
+    class Option;
+
+    void placeTabStop();
+
     QButtonGroup* m_buttons;
 };
 

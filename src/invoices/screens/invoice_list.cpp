@@ -50,9 +50,6 @@ private:
             return;
         // The window that is about to open swallows the rest of a click on "Avslutt".
         const bool closing = m_close->hasFocus() && QApplication::mouseButtons().testFlag(Qt::LeftButton);
-        // After Enter the box must not keep the focus, or leaving it later would open the invoice once more.
-        if (box.hasFocus())
-            m_grid->setFocus();
         other.clear();
         (this->*openInvoice)(box.trimmedText());
         if (closing)
