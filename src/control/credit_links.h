@@ -11,11 +11,6 @@ inline constexpr Amount smallestCredit = -1_kr;
 
 bool isSamePatient(const Regning& a, const Regning& b);
 
-/// The number of the first valid settlement, other than `exceptOppgjoerid`, that has a credit note for the invoice.
-std::optional<QString> creditingSettlement(Store& db, InvoiceKey invoice, int exceptOppgjoerid);
-
-void markCredited(Store& db, InvoiceKey invoice);
-
 std::optional<Kredit> findLink(Store& db, InvoiceKey note);
 Kredit newLink(const Regning& note, InvoiceKey credited, QDate today);
 

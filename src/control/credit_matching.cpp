@@ -1,5 +1,6 @@
 #include "control/credit_matching.h"
 
+#include "control/credited_flags.h"
 #include "control/crediting.h"
 #include "frame/app.h"
 #include "frame/logs.h"
@@ -13,6 +14,20 @@ constexpr int collectiveCreditArticle = 999900;
 void rejectAsReused(const EarlierInvoice& earlier, Findings& findings)
 {
     findings.avvisnln("Regn.nr brukt tidligere, oppgj: " + earlier.oppgjoernr, earlier.sumrefusjon);
+}
+
+void logNewLink(TAMBUApp& goApp, const Kredit& old)
+{
+    loggpgm(goApp,
+            {
+                .kategori = "Krediteringsrep",
+                .kommentar = "Tidligere mot Oid: " + rightAligned(old.kreditertoid, 7)
+                    + " Løpenr: " + rightAligned(old.kreditertlopenr, 6),
+                .oppgjoerid = old.kreditnotaoid,
+                .orgnummer = goApp.CurrOrgNummer,
+                .avdelingsnr = goApp.CurrAvdelingsNr,
+                .lopenr = old.kreditnotalopenr,
+            });
 }
 
 } // namespace
@@ -47,12 +62,27 @@ CreditMatch CreditMatching::matchCreditNote(Invoice& note, Findings& findings)
     return {.credited = invoice.key};
 }
 
+void CreditMatching::noteApproved(const Regning& note, const CreditMatch& match)
+{
+    if (match.credited == InvoiceKey())
+        return;
+    m_creditedHere.insert(match.credited);
+    m_earlier.cancel(note, match.credited);
+}
+
+bool CreditMatching::approvedNotesStand() const
+{
+    return std::ranges::all_of(m_creditedHere, [&](InvoiceKey invoice) {
+        const auto notes = standingNotes(m_app.db(), invoice);
+        return !notes.empty() && notes.front().key.oppgjoerid == m_settlement.oppgjoerid;
+    });
+}
+
 // A credit note that has been linked keeps its invoice, though the id may have been used again since.
 std::span<const EarlierInvoice> CreditMatching::candidatesFor(const Regning& note) const
 {
     const auto all = m_earlier.candidatesFor(note);
-    const bool mayBeLinked = (m_settlement.kontrollert || m_settlement.kreditnotaauto) && !note.samlekred;
-    if (all.size() <= 1 || !mayBeLinked)
+    if (all.size() <= 1 || note.samlekred)
         return all;
     const auto links =
         m_app.db().select<Kredit>("WHERE kreditnotaoid = ? AND kreditnotalopenr = ?", note.oppgjoerid, note.lopenr);
@@ -87,10 +117,19 @@ QString CreditMatching::mismatch(const Regning& note, const EarlierInvoice& cand
     if (!isSamePatient(invoice, note))
         return "Føds.nr/navn ikke lik regning som skal krediteres";
 
-    auto creditedIn = creditingSettlement(m_app.db(), candidate.key, m_settlement.oppgjoerid);
-    if (!creditedIn && m_creditedHere.contains(candidate.key))
-        creditedIn = m_settlement.oppgjoernr;
+    const auto creditedIn = creditingSettlement(candidate.key, keyOf(note));
     return creditedIn ? "Regn.  er kreditert tidligere i oppgjør " + leftAligned(*creditedIn, 9) : QString();
+}
+
+/// The number of the settlement in which another note stands for the invoice.
+std::optional<QString> CreditMatching::creditingSettlement(InvoiceKey invoice, InvoiceKey note) const
+{
+    for (const StandingNote& other : standingNotes(m_app.db(), invoice)) {
+        // This control has judged the settlement's earlier notes anew, and may not have stored its verdicts yet.
+        if (other.key.oppgjoerid != note.oppgjoerid || other.key.lopenr > note.lopenr)
+            return other.oppgjoernr;
+    }
+    return m_creditedHere.contains(invoice) ? std::optional(m_settlement.oppgjoernr) : std::nullopt;
 }
 
 bool CreditMatching::checkReuse(const EarlierUse& use, Findings& findings) const
@@ -125,29 +164,26 @@ void CreditMatching::creditAutomatically(const EarlierInvoice& earlier, Findings
 void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match)
 {
     Store& db = goApp.db();
-    if (!match.isCollective)
-        markCredited(db, match.credited);
-
     Kredit link = newLink(note, match.credited, goApp.today());
-    const auto stored = findLink(db, keyOf(note));
-    if (!stored) {
+    if (const auto stored = findLink(db, keyOf(note))) {
+        link.ugyldig = stored->ugyldig;
+        db.update(link, "WHERE kreditnotaoid = ? AND kreditnotalopenr = ?", note.oppgjoerid, note.lopenr);
+        if (creditedBy(*stored) != match.credited) {
+            logNewLink(goApp, *stored);
+            renewCreditedFlag(db, creditedBy(*stored));
+        }
+    } else {
         db.insert(link);
-        return;
     }
-    if (creditedBy(*stored) != match.credited) {
-        loggpgm(goApp,
-                {
-                    .kategori = "Krediteringsrep",
-                    .kommentar = "Tidligere mot Oid: " + rightAligned(stored->kreditertoid, 7)
-                        + " Løpenr: " + rightAligned(stored->kreditertlopenr, 6),
-                    .oppgjoerid = note.oppgjoerid,
-                    .orgnummer = goApp.CurrOrgNummer,
-                    .avdelingsnr = goApp.CurrAvdelingsNr,
-                    .lopenr = note.lopenr,
-                });
-    }
-    link.ugyldig = stored->ugyldig;
-    db.update(link, "WHERE kreditnotaoid = ? AND kreditnotalopenr = ?", note.oppgjoerid, note.lopenr);
+    // Another workstation may have credited the invoice since the note was judged.
+    keepOneNote(goApp, link);
+    renewCreditedFlag(db, match.credited);
+}
+
+void releaseCredit(Store& db, InvoiceKey note)
+{
+    if (const auto link = findLink(db, note))
+        renewCreditedFlag(db, creditedBy(*link));
 }
 
 } // namespace tambu

@@ -27,8 +27,10 @@ public:
 
     /// A credit note that matches takes over the invoice's sum. May ask for the day's code.
     CreditMatch matchCreditNote(Invoice& note, Findings& findings);
-    /// No later credit note of this settlement can then credit the same invoice.
-    void noteApproved(const CreditMatch& match) { m_creditedHere.insert(match.credited); }
+    /// No later credit note of this settlement can then credit the same invoice, and a later invoice may take its id.
+    void noteApproved(const Regning& note, const CreditMatch& match);
+    /// Once they are stored: false when one has been withdrawn for another workstation's.
+    bool approvedNotesStand() const;
 
     /// True when the earlier invoice is to be credited automatically, in place of a rejection.
     bool checkReuse(const EarlierUse& use, Findings& findings) const;
@@ -38,6 +40,7 @@ private:
     std::span<const EarlierInvoice> candidatesFor(const Regning& note) const;
     bool acceptsAsCollective(const Invoice& note) const;
     QString mismatch(const Regning& note, const EarlierInvoice& candidate) const;
+    std::optional<QString> creditingSettlement(InvoiceKey invoice, InvoiceKey note) const;
 
     TAMBUApp& m_app;
     const Oppgjoer& m_settlement;
@@ -48,5 +51,8 @@ private:
 
 /// Marks the invoice that an approved credit note credits, and makes or renews the link between the two.
 void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match);
+
+/// Lets go of the invoice that a note credited until it was stored as rejected. The link stays.
+void releaseCredit(Store& db, InvoiceKey note);
 
 } // namespace tambu

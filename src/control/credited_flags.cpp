@@ -12,12 +12,28 @@ bool noteIsApproved(Store& db, const Kredit& link)
                           link.kreditnotalopenr);
 }
 
-bool isStillCredited(Store& db, const Kredit& link)
+/// Gives the note the verdict that its next control will give.
+void withdraw(TAMBUApp& goApp, InvoiceKey note)
 {
-    return db.value<bool>("SELECT 1 FROM kredit k"
-                          " JOIN regning n ON n.oppgjoerid = k.kreditnotaoid AND n.lopenr = k.kreditnotalopenr"
-                          " WHERE k.kreditertoid = ? AND k.kreditertlopenr = ? AND NOT k.ugyldig AND n.godkjent",
-                          link.kreditertoid, link.kreditertlopenr);
+    // An office rejects nothing, and links a note that it cannot match to no invoice.
+    goApp.db().execute(goApp.isWorkshop() ? "UPDATE regning SET godkjent = 0 WHERE oppgjoerid = ? AND lopenr = ?"
+                                          : "UPDATE kredit SET kreditertoid = 0, kreditertlopenr = 0"
+                                            " WHERE kreditnotaoid = ? AND kreditnotalopenr = ?",
+                       note.oppgjoerid, note.lopenr);
+    demandNewControl(goApp.db(), note.oppgjoerid);
+}
+
+/// A note that is valid again may find that its invoice has got another in the meantime.
+void revive(TAMBUApp& goApp, const Kredit& link)
+{
+    const auto notes = standingNotes(goApp.db(), creditedBy(link));
+    if (notes.size() <= 1)
+        return;
+    for (const StandingNote& note : notes) {
+        if (!note.isSent)
+            demandNewControl(goApp.db(), note.key.oppgjoerid);
+    }
+    keepOneNote(goApp, link);
 }
 
 } // namespace
@@ -25,6 +41,17 @@ bool isStillCredited(Store& db, const Kredit& link)
 void demandNewControl(Store& db, int oppgjoerid)
 {
     db.execute("UPDATE oppgjoer SET kontrollert = 0 WHERE oppgjoerid = ? AND kontrollert", oppgjoerid);
+}
+
+void keepOneNote(TAMBUApp& goApp, const Kredit& link)
+{
+    const auto notes = standingNotes(goApp.db(), creditedBy(link));
+    const auto kept = std::ranges::max_element(
+        notes, {}, [&](const StandingNote& note) { return std::pair(note.isSent, note.key != noteOf(link)); });
+    for (const StandingNote& note : notes) {
+        if (note.key != kept->key)
+            withdraw(goApp, note.key);
+    }
 }
 
 void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
@@ -37,10 +64,12 @@ void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
         const auto links =
             db.select<Kredit>("WHERE kreditnotaoid = ? ORDER BY kreditertoid, kreditertlopenr, rowid", oppgjoerid);
         for (const Kredit& link : links) {
-            if (ugyldig ? isStillCredited(db, link) : !noteIsApproved(db, link))
+            if (!ugyldig && !noteIsApproved(db, link))
                 continue;
-            db.execute("UPDATE regning SET kreditert = ? WHERE oppgjoerid = ? AND lopenr = ?", !ugyldig,
-                       link.kreditertoid, link.kreditertlopenr);
+            if (!ugyldig)
+                revive(goApp, link);
+            if (renewCreditedFlag(db, creditedBy(link)) && ugyldig)
+                continue;
             loggpgm(goApp,
                     {
                         .kategori = ugyldig ? "Kred. opphevet" : "Kred. resatt",
@@ -56,16 +85,17 @@ void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
 
 void markInvalid(TAMBUApp& goApp, int oppgjoerid, const QString& comment)
 {
-    goApp.db().execute("UPDATE oppgjoer SET ugyldig = 1, ugyldigkommentar = ?, ugyldigdato = ? WHERE oppgjoerid = ?",
-                       comment, goApp.today(), oppgjoerid);
+    Store& db = goApp.db();
+    db.transaction([&] {
+        db.execute("UPDATE oppgjoer SET ugyldig = 1, ugyldigkommentar = ?, ugyldigdato = ? WHERE oppgjoerid = ?",
+                   comment, goApp.today(), oppgjoerid);
+        kredugyl(goApp, oppgjoerid, true);
+    });
 }
 
 void invalidateRejected(TAMBUApp& goApp, int oppgjoerid)
 {
-    goApp.db().transaction([&] {
-        markInvalid(goApp, oppgjoerid, "Automatisk v/feil i oppgjør");
-        kredugyl(goApp, oppgjoerid, true);
-    });
+    markInvalid(goApp, oppgjoerid, "Automatisk v/feil i oppgjør");
 }
 
 } // namespace tambu

@@ -29,35 +29,44 @@ struct WrittenNote {
 template <class T>
 using OrRefusal = std::variant<T, Refusal>;
 
-std::optional<Oppgjoer> openCreditSettlement(TAMBUApp& goApp)
-{
-    return goApp.db().find<Oppgjoer>(
-        "WHERE orgnummer = ? AND avdelingsnr = ? AND kreditnotaauto AND sendtstatus = '' AND NOT ugyldig"
-        " ORDER BY rowid",
-        goApp.CurrOrgNummer, goApp.CurrAvdelingsNr);
-}
+/// Rolls back an automatic credit, which is never left untested.
+struct SettlementIsHeld {
+    int oppgjoerid;
+};
 
-/// The open credit settlement, or else a new and empty one.
+/// The open credit settlement of the original's department, or else a new and empty one.
 OrRefusal<Oppgjoer> creditSettlementFor(TAMBUApp& goApp, const Oppgjoer& original, const Regning& invoice)
 {
-    if (auto open = openCreditSettlement(goApp))
+    if (auto open = goApp.db().find<Oppgjoer>(
+            "WHERE orgnummer = ? AND avdelingsnr = ? AND kreditnotaauto AND sendtstatus = '' AND NOT ugyldig"
+            " ORDER BY rowid",
+            original.orgnummer, original.avdelingsnr))
         return *std::move(open);
 
     Oppgjoer settlement;
     settlement.oppgjoerid = nyoppgid(goApp);
     if (settlement.oppgjoerid < 0)
         return Refusal{"Avbryter pga manglende intern oppgjørs-id", true};
-    settlement.oppgjoernr = NyOppgNr(goApp, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr, goApp.CurrOppgjoerNr.left(6));
+    settlement.oppgjoernr = NyOppgNr(goApp, original.orgnummer, original.avdelingsnr, goApp.CurrOppgjoerNr.left(6));
     if (settlement.oppgjoernr.isEmpty())
         return Refusal{"Kreditering avbrutt pga manglende oppgjørsnr", true};
-    settlement.orgnummer = goApp.CurrOrgNummer;
-    settlement.avdelingsnr = goApp.CurrAvdelingsNr;
+    settlement.orgnummer = original.orgnummer;
+    settlement.avdelingsnr = original.avdelingsnr;
     settlement.trygdekontor = original.trygdekontor;
     settlement.bankkonto = original.bankkonto;
     settlement.regnfra = invoice.regnid;
     settlement.kreditnota = settlement.kreditnotaauto = true;
     goApp.db().insert(settlement);
     return settlement;
+}
+
+/// After a repair the settlement may have gaps, and lines whose invoice was lost.
+int freeRunningNumber(Store& db, int oppgjoerid)
+{
+    return 1
+        + db.value<int>("SELECT max(lopenr) FROM (SELECT max(lopenr) AS lopenr FROM regning WHERE oppgjoerid = ?1"
+                        " UNION SELECT max(lopenr) FROM varelinj WHERE oppgjoerid = ?1)",
+                        oppgjoerid);
 }
 
 WrittenNote addNote(TAMBUApp& goApp, Oppgjoer settlement, const Regning& invoice, CreditType type)
@@ -72,9 +81,10 @@ WrittenNote addNote(TAMBUApp& goApp, Oppgjoer settlement, const Regning& invoice
 
     Regning note = invoice;
     note.oppgjoerid = settlement.oppgjoerid;
-    note.lopenr = settlement.antallregn;
+    note.lopenr = freeRunningNumber(db, settlement.oppgjoerid);
     note.sumrefusjon = -invoice.sumrefusjon;
     note.kreditnota = true;
+    note.kreditert = false;
     db.insert(note);
 
     std::vector<Varelinj> lines = linesOf(db, invoice.oppgjoerid, invoice.lopenr);
@@ -88,8 +98,8 @@ WrittenNote addNote(TAMBUApp& goApp, Oppgjoer settlement, const Regning& invoice
             {
                 .kategori = type == CreditType::Automatic ? "Ny autokred" : "Ny kred.regn",
                 .oppgjoerid = note.oppgjoerid,
-                .orgnummer = goApp.CurrOrgNummer,
-                .avdelingsnr = goApp.CurrAvdelingsNr,
+                .orgnummer = settlement.orgnummer,
+                .avdelingsnr = settlement.avdelingsnr,
                 .lopenr = note.lopenr,
                 .regnid = note.regnid,
             });
@@ -114,16 +124,17 @@ OrRefusal<WrittenNote> writeNote(TAMBUApp& goApp, InvoiceKey credited, CreditTyp
 }
 
 /// Gives the note the sum of the invoice that it matches, or returns why it matches none.
-QString matchNote(TAMBUApp& goApp, Regning& note, int creditedOppgjoerid, const ControlBasis& basis)
+QString matchNote(Store& db, Regning& note, const WrittenNote& written, const ControlBasis& basis)
 {
-    Store& db = goApp.db();
+    const InvoiceKey credited = written.credited;
     const auto original =
         db.find<Oppgjoer>("WHERE oppgjoerid = ? AND orgnummer = ? AND avdelingsnr = ? AND NOT ugyldig",
-                          creditedOppgjoerid, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr);
+                          credited.oppgjoerid, written.settlement.orgnummer, written.settlement.avdelingsnr);
     const auto found = db.select<Regning>(
         "WHERE regnid = ? AND leveringsdato IS ? AND oppgjoerid = ? AND godkjent AND NOT kreditnota LIMIT 2",
-        note.regnid, note.leveringsdato, creditedOppgjoerid);
-    if (!original || found.empty())
+        note.regnid, note.leveringsdato, credited.oppgjoerid);
+    // A rejected invoice was never claimed, though its neighbour with the same id may have been.
+    if (!original || found.empty() || (found.size() == 1 && keyOf(found.front()) != credited))
         return "Finner ikke regning som skal krediteres";
     if (found.size() > 1)
         return "Feil i databasen v/søk etter kreditert regning";
@@ -138,25 +149,24 @@ QString matchNote(TAMBUApp& goApp, Regning& note, int creditedOppgjoerid, const 
     }
     if (!isSamePatient(invoice, note))
         return "Føds.nr/navn ikke lik regning som skal krediteres";
-    if (const auto number = creditingSettlement(db, keyOf(invoice), goApp.CurrOppgjoerId))
-        return "Regn. er kreditert tidl. i oppgjør " + *number;
+    if (const auto others = standingNotes(db, credited); !others.empty())
+        return "Regn. er kreditert tidl. i oppgjør " + others.front().oppgjoernr;
     note.sumrefusjon = -invoice.sumrefusjon;
     return {};
 }
 
 /// Approves or rejects the note and links it to its invoice. Returns the rejection.
-QString kredktrl(TAMBUApp& goApp, Regning note, InvoiceKey credited, const ControlBasis& basis)
+QString kredktrl(Store& db, const WrittenNote& written, const ControlBasis& basis)
 {
-    Store& db = goApp.db();
-    QString rejection = matchNote(goApp, note, credited.oppgjoerid, basis);
+    Regning note = written.note;
+    QString rejection = matchNote(db, note, written, basis);
     if (note.sumrefusjon.isZero())
         note.sumrefusjon = smallestCredit;
     db.execute("UPDATE regning SET sumrefusjon = ?, godkjent = ? WHERE oppgjoerid = ? AND lopenr = ?", note.sumrefusjon,
                rejection.isEmpty(), note.oppgjoerid, note.lopenr);
+    db.insert(newLink(note, written.credited, basis.today));
     if (rejection.isEmpty())
-        markCredited(db, credited);
-    if (!findLink(db, keyOf(note)))
-        db.insert(newLink(note, credited, basis.today));
+        renewCreditedFlag(db, written.credited);
     return rejection;
 }
 
@@ -166,40 +176,64 @@ QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
     const ControlBasis basis = {goApp.gcVariant, goApp.today()};
     const SettlementFindings findings = checkCreditSettlement(written.settlement, basis);
     if (findings.rejections.isEmpty())
-        return kredktrl(goApp, written.note, written.credited, basis);
+        return kredktrl(goApp.db(), written, basis);
     invalidateRejected(goApp, written.settlement.oppgjoerid);
     return findings.rejectionText();
 }
 
 /// Whoever held the settlement may have controlled it, and even sent it, with the note in it. That verdict stands.
-QString testAfterWaiting(TAMBUApp& goApp, const WrittenNote& written)
+QString testAfterWaiting(TAMBUApp& goApp, WrittenNote& written)
 {
-    if (findLink(goApp.db(), keyOf(written.note)))
-        return {};
-    const auto stored = findRegning(goApp.db(), written.note.oppgjoerid, written.note.lopenr);
-    if (!stored || stored->godkjent != written.note.godkjent)
-        return "En annen bruker har avvist eller slettet krediteringen";
+    Store& db = goApp.db();
+    const QString lost = "En annen bruker har avvist eller slettet krediteringen";
+    const auto settlement = findOppgjoer(db, written.note.oppgjoerid);
+    const auto note = findRegning(db, written.note.oppgjoerid, written.note.lopenr);
+    if (!settlement || settlement->ugyldig || !note)
+        return lost;
+    written.settlement = *settlement;
+    if (settlement->kontrollert || findLink(db, keyOf(*note)) || note->godkjent != written.note.godkjent)
+        return note->godkjent ? QString() : lost;
     return tamb4255(goApp, written);
 }
 
-OrRefusal<WrittenNote> writeAndTestNote(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+/// The settlement is nearly always free, and then one commit does it all.
+OrRefusal<WrittenNote> writeAndTestIfFree(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
 {
-    // The settlement is nearly always free, and then one commit does it all.
-    OrRefusal<WrittenNote> outcome = goApp.db().transaction([&] {
-        OrRefusal<WrittenNote> result = writeNote(goApp, credited, type);
-        if (auto* const written = std::get_if<WrittenNote>(&result)) {
+    return goApp.db().transaction([&] {
+        OrRefusal<WrittenNote> outcome = writeNote(goApp, credited, type);
+        if (auto* const written = std::get_if<WrittenNote>(&outcome)) {
             written->lock = goApp.locks().lockSettlementIfFree(written->settlement.oppgjoerid);
             if (written->lock)
                 written->rejection = tamb4255(goApp, *written);
+            else if (type == CreditType::Automatic)
+                throw SettlementIsHeld{written->settlement.oppgjoerid};
         }
-        return result;
+        return outcome;
     });
+}
+
+OrRefusal<WrittenNote> creditManually(TAMBUApp& goApp, InvoiceKey credited)
+{
+    OrRefusal<WrittenNote> outcome = writeAndTestIfFree(goApp, credited, CreditType::Manual);
     if (auto* const written = std::get_if<WrittenNote>(&outcome); written && !written->lock) {
         written->lock = goApp.locks().lockSettlement(written->settlement.oppgjoerid);
         if (written->lock)
             written->rejection = goApp.db().transaction([&] { return testAfterWaiting(goApp, *written); });
     }
     return outcome;
+}
+
+OrRefusal<WrittenNote> creditAutomatically(TAMBUApp& goApp, InvoiceKey credited)
+{
+    for (RecordLock awaited;;) {
+        try {
+            return writeAndTestIfFree(goApp, credited, CreditType::Automatic);
+        } catch (const SettlementIsHeld& held) {
+            awaited = goApp.locks().lockSettlement(held.oppgjoerid);
+            if (!awaited)
+                return Refusal{heldByAnother};
+        }
+    }
 }
 
 void tell(TAMBUApp& goApp, const Refusal& refusal)
@@ -213,8 +247,7 @@ void tell(TAMBUApp& goApp, const WrittenNote& written)
 {
     const QString& number = written.settlement.oppgjoernr;
     if (!written.lock) {
-        goApp.ui().okmeld("En annen bruker arbeider med oppgjøret", "Du må derfor kjøre kontroll av oppgjøret senere.",
-                          "Oppgjørsnummeret er " + number);
+        goApp.ui().okmeld(heldByAnother, controlItLater, "Oppgjørsnummeret er " + number);
     } else if (!written.rejection.isEmpty()) {
         goApp.ui().okmeld("Krediteringen ble avvist. Velg oppgjøret, kjør",
                           "kontroll og hent oppgjørsrapp. for å\tfinne", "årsaken. Oppgjørsnummeret er " + number);
@@ -228,7 +261,9 @@ void tell(TAMBUApp& goApp, const WrittenNote& written)
 
 CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type)
 {
-    OrRefusal<WrittenNote> outcome = writeAndTestNote(goApp, {oppgjoerid, lopenr}, type);
+    const InvoiceKey credited = {oppgjoerid, lopenr};
+    OrRefusal<WrittenNote> outcome =
+        type == CreditType::Manual ? creditManually(goApp, credited) : creditAutomatically(goApp, credited);
     if (type == CreditType::Manual)
         std::visit([&](const auto& what) { tell(goApp, what); }, outcome);
     if (const auto* const refusal = std::get_if<Refusal>(&outcome))

@@ -16,9 +16,9 @@ struct CreditResult {
     QString text;         ///< why there is none, or the rejection; empty when all went well
 };
 
-/// Cancels an invoice of a sent settlement with a credit note in the current department's open credit settlement, or
-/// in a new one. That settlement stays locked until the workstation releases its locks; while another workstation
-/// holds it, the credit note is left untested. Not for use inside a transaction.
+/// Cancels an invoice of a sent settlement with a credit note in its department's open credit settlement, or in a new
+/// one. That settlement stays locked until the workstation releases its locks. While another workstation holds it, a
+/// manual credit note is left untested and an automatic one is not written. Not for use inside a transaction.
 CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type = CreditType::Manual);
 
 } // namespace tambu

@@ -28,11 +28,21 @@ constexpr auto earlierRowsSql =
     " WHERE r.oppgjoerid BETWEEN (SELECT min(oppgjoerid) FROM others) AND (SELECT max(oppgjoerid) FROM others)"
     " AND +r.oppgjoerid IN others AND r.godkjent AND NOT r.kreditnota";
 
-void count(EarlierUse& use, const EarlierInvoice& invoice)
+void add(EarlierUse& uses, const EarlierUse& more)
 {
-    ++use.count;
-    if (use.latest.key < invoice.key)
-        use.latest = invoice;
+    uses.count += more.count;
+    if (uses.latest.key < more.latest.key)
+        uses.latest = more.latest;
+}
+
+EarlierUse usesAmong(const std::vector<EarlierInvoice>& invoices)
+{
+    EarlierUse uses;
+    for (const EarlierInvoice& invoice : invoices) {
+        if (!invoice.kreditert)
+            add(uses, {1, invoice});
+    }
+    return uses;
 }
 
 } // namespace
@@ -43,13 +53,11 @@ EarlierInvoices::EarlierInvoices(Store& db, const Oppgjoer& settlement)
     const auto rows =
         db.query<EarlierRow>(earlierRowsSql, settlement.oppgjoerid, settlement.orgnummer, settlement.avdelingsnr);
     for (const EarlierRow& row : rows) {
-        const Delivery delivery = {row.regnid, row.leveringsdato};
-        const EarlierInvoice invoice = {
-            {row.oppgjoerid, row.lopenr}, row.oppgjoernr, row.isSent, row.kreditert, row.sumrefusjon};
-        m_candidates[delivery].push_back(invoice);
-        if (!invoice.kreditert)
-            count(m_uses[delivery], invoice);
+        m_candidates[{row.regnid, row.leveringsdato}].push_back(
+            {{row.oppgjoerid, row.lopenr}, row.oppgjoernr, row.isSent, row.kreditert, row.sumrefusjon});
     }
+    for (const auto& [delivery, invoices] : m_candidates.asKeyValueRange())
+        m_usesElsewhere[delivery] = usesAmong(invoices);
 }
 
 std::span<const EarlierInvoice> EarlierInvoices::candidatesFor(const Regning& note) const
@@ -58,13 +66,24 @@ std::span<const EarlierInvoice> EarlierInvoices::candidatesFor(const Regning& no
     return found == m_candidates.cend() ? std::span<const EarlierInvoice>() : *found;
 }
 
+void EarlierInvoices::cancel(const Regning& note, InvoiceKey credited)
+{
+    const Delivery delivery = {note.regnid, note.leveringsdato};
+    std::vector<EarlierInvoice>& invoices = m_candidates[delivery];
+    for (EarlierInvoice& invoice : invoices)
+        invoice.kreditert = invoice.kreditert || invoice.key == credited;
+    m_usesElsewhere[delivery] = usesAmong(invoices);
+}
+
 EarlierUse EarlierInvoices::use(const Regning& invoice)
 {
     if (invoice.kreditnota || invoice.kreditert)
         return {};
-    EarlierUse& uses = m_uses[{invoice.regnid, invoice.leveringsdato}];
-    EarlierUse before = uses;
-    count(uses, {.key = keyOf(invoice), .oppgjoernr = m_oppgjoernr, .sumrefusjon = invoice.sumrefusjon});
+    const Delivery delivery = {invoice.regnid, invoice.leveringsdato};
+    EarlierUse& here = m_usesHere[delivery];
+    EarlierUse before = m_usesElsewhere.value(delivery);
+    add(before, here);
+    add(here, {1, {.key = keyOf(invoice), .oppgjoernr = m_oppgjoernr, .sumrefusjon = invoice.sumrefusjon}});
     return before;
 }
 

@@ -32,6 +32,9 @@ public:
     /// Those that a credit note could be meant for.
     std::span<const EarlierInvoice> candidatesFor(const Regning& note) const;
 
+    /// One of those has got its credit note, and is no longer a use of its id.
+    void cancel(const Regning& note, InvoiceKey credited);
+
     /// Tells of the earlier uses of an invoice's id that no credit note has cancelled, and counts this one as a use.
     /// Wants each invoice as it is stored, in the order of their running numbers.
     EarlierUse use(const Regning& invoice);
@@ -41,7 +44,8 @@ private:
 
     QString m_oppgjoernr;
     QHash<Delivery, std::vector<EarlierInvoice>> m_candidates;
-    QHash<Delivery, EarlierUse> m_uses;
+    QHash<Delivery, EarlierUse> m_usesElsewhere;
+    QHash<Delivery, EarlierUse> m_usesHere;
 };
 
 } // namespace tambu

@@ -1,5 +1,6 @@
 #include "control/invoice_control.h"
 
+#include "control/credited_flags.h"
 #include "control/invoice_rules.h"
 #include "frame/app.h"
 
@@ -13,6 +14,7 @@ constexpr int sliceMilliseconds = 100;
 InvoiceControl::InvoiceControl(TAMBUApp& goApp, const Oppgjoer& settlement, const ControlBasis& basis,
                                const ReferenceData& reference, ControlState& state)
     : m_app(goApp)
+    , m_oppgjoerid(settlement.oppgjoerid)
     , m_basis(basis)
     , m_reference(reference)
     , m_state(state)
@@ -57,8 +59,10 @@ void InvoiceControl::conclude(const Regning& stored, Regning judged, const Credi
     if (judged.kreditnota && judged.sumrefusjon.isZero())
         judged.sumrefusjon = smallestCredit;
     if (judged.kreditnota && findings.isApproved()) {
-        m_matching.noteApproved(match);
+        m_matching.noteApproved(judged, match);
         m_credits.push_back({judged, match});
+    } else if (judged.kreditnota && stored.godkjent) {
+        m_fallenNotes.push_back(keyOf(stored));
     }
 
     if (m_basis.isWorkshop()) {
@@ -89,12 +93,14 @@ void InvoiceControl::noteChange(const Regning& stored, Regning judged)
     else if (!m_approved.empty() && m_approved.back().last + 1 == judged.lopenr)
         m_approved.back().last = judged.lopenr;
     else
-        m_approved.push_back({judged.oppgjoerid, judged.lopenr, judged.lopenr});
+        m_approved.push_back({judged.lopenr, judged.lopenr});
 }
 
 void InvoiceControl::write() const
 {
     Store& db = m_app.db();
+    if (m_basis.isWorkshop() && !(m_approved.empty() && m_changedInvoices.empty()))
+        demandNewControl(db, m_oppgjoerid);
     for (const Varelinj& line : m_changedLines) {
         db.execute("UPDATE varelinj SET iso9999 = ? WHERE oppgjoerid = ? AND lopenr = ? AND linjenr = ?", line.iso9999,
                    line.oppgjoerid, line.lopenr, line.linjenr);
@@ -102,13 +108,15 @@ void InvoiceControl::write() const
     // "OR FAIL" saves a second journal, for undoing the one statement; a failure undoes the whole transaction.
     for (const Stretch& stretch : m_approved) {
         db.execute("UPDATE OR FAIL regning SET godkjent = 1 WHERE oppgjoerid = ? AND lopenr BETWEEN ? AND ?",
-                   stretch.oppgjoerid, stretch.first, stretch.last);
+                   m_oppgjoerid, stretch.first, stretch.last);
     }
     for (const Regning& row : m_changedInvoices) {
         db.execute("UPDATE regning SET godkjent = ?, samlekred = ?, kreditnota = ?, sumrefusjon = ?"
                    " WHERE oppgjoerid = ? AND lopenr = ?",
                    row.godkjent, row.samlekred, row.kreditnota, row.sumrefusjon, row.oppgjoerid, row.lopenr);
     }
+    for (const InvoiceKey note : m_fallenNotes)
+        releaseCredit(db, note);
     for (const Credit& credit : m_credits)
         storeCredit(m_app, credit.note, credit.match);
 }
@@ -121,6 +129,7 @@ void InvoiceControl::commit()
     m_approved.clear();
     m_changedInvoices.clear();
     m_credits.clear();
+    m_fallenNotes.clear();
     m_sinceCommit.restart();
 }
 

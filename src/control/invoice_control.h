@@ -25,10 +25,13 @@ public:
 
     void regnktrl(Invoice invoice);
 
-    /// Writes what is still waiting, in the caller's transaction.
+    /// Writes what is still waiting, in the caller's transaction. A new verdict or sum makes the settlement
+    /// uncontrolled.
     void write() const;
     /// The same, in a transaction of its own, after which nothing is waiting.
     void commit();
+    /// After the last write: whether the stored verdicts are still those that were counted.
+    bool verdictsStand() const { return m_matching.approvedNotesStand(); }
 
 private:
     struct Credit {
@@ -38,7 +41,6 @@ private:
 
     /// Invoices with consecutive running numbers.
     struct Stretch {
-        int oppgjoerid;
         int first;
         int last;
     };
@@ -47,6 +49,7 @@ private:
     void noteChange(const Regning& stored, Regning judged);
 
     TAMBUApp& m_app;
+    const int m_oppgjoerid;
     const ControlBasis& m_basis;
     const ReferenceData& m_reference;
     ControlState& m_state;
@@ -56,6 +59,7 @@ private:
     std::vector<Regning> m_changedInvoices;
     std::vector<Varelinj> m_changedLines;
     std::vector<Credit> m_credits;
+    std::vector<InvoiceKey> m_fallenNotes; ///< approved before, and now rejected
     QElapsedTimer m_sinceCommit;
 };
 

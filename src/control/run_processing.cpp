@@ -3,6 +3,7 @@
 #include "control/admission.h"
 #include "control/prints.h"
 #include "control/reports/run_summary.h"
+#include "control/settlement_rules.h"
 #include "frame/error_handler.h"
 #include "frame/logs.h"
 #include "platform/files.h"
@@ -153,15 +154,17 @@ private:
     {
         RecordLock lock = m_app.locks().lockSettlement(row.read.id);
         if (!lock) {
-            row.mark("En annen bruker arbeider med oppgjøret");
+            row.mark(heldByAnother);
             return;
         }
         lock.keep();
         const ControlResult result = tamb4250(m_app, row.read.id, ControlMode::Automatic, m_hooks.control);
         m_aborted = result.aborted;
+        const Oppgjoer settlement = settlementOf(row);
         if (!result.rejectionText.isEmpty())
             row.mark(result.rejectionText);
-        const Oppgjoer settlement = settlementOf(row);
+        else if (!settlement.kontrollert && !m_aborted)
+            row.mark(heldByAnother);
         row.counts = {settlement.antallregn, settlement.antallavvist};
     }
 

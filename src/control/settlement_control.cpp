@@ -14,21 +14,20 @@ constexpr int invoicesAtOnce = 100;
 constexpr int daysOfWarning = 7;
 constexpr int countLine = 1;
 
-/// The department with its right to settle directly, which a local office is offered to fill in.
-Avdeling currentDepartment(TAMBUApp& goApp, const ControlHooks& hooks)
+/// A local office is asked from when a new department may settle directly.
+void offerDepartmentScreen(TAMBUApp& goApp, const ControlHooks& hooks)
 {
+    if (!goApp.isLocalOffice())
+        return;
     const DepartmentKey key = {goApp.CurrOrgNummer, goApp.CurrAvdelingsNr};
-    auto department = findAvdeling(goApp.db(), key.orgnummer, key.avdelingsnr);
-    if (goApp.isLocalOffice() && department && department->fradato.isNull()) {
-        const bool wantsTo = goApp.ui().confirm("Det er mottatt oppgjør fra en avdeling uten at fra-dato\n"
-                                                "for oppgjørsrett er registrert (ny avdeling?). Vil du\n"
-                                                "registrere fra-dato for oppgjørsrett for avdelingen nå?");
-        if (wantsTo && hooks.tamb5010) {
-            hooks.tamb5010(key);
-            department = findAvdeling(goApp.db(), key.orgnummer, key.avdelingsnr);
-        }
-    }
-    return department.value_or(Avdeling());
+    const auto department = findAvdeling(goApp.db(), key.orgnummer, key.avdelingsnr);
+    if (!department || department->fradato.isValid())
+        return;
+    const bool wantsTo = goApp.ui().confirm("Det er mottatt oppgjør fra en avdeling uten at fra-dato\n"
+                                            "for oppgjørsrett er registrert (ny avdeling?). Vil du\n"
+                                            "registrere fra-dato for oppgjørsrett for avdelingen nå?");
+    if (wantsTo && hooks.tamb5010)
+        hooks.tamb5010(key);
 }
 
 /// The next invoices with their lines; so few that each batch fits in the memory that the last one gave back.
@@ -61,7 +60,7 @@ QString closingText(const InvoiceCounts& counts, bool isRejected)
     return counts.antavvist == 1 ? "1 regning ble avvist" : QString::number(counts.antavvist) + " regninger ble avvist";
 }
 
-/// One control of the current settlement.
+/// One control of the current settlement, whose row lock the caller holds.
 class SettlementControl {
 public:
     SettlementControl(TAMBUApp& goApp, Oppgjoer settlement, const Avdeling& department)
@@ -88,11 +87,15 @@ public:
             return {.aborted = true};
         }
 
-        store(isRejected);
+        const QString report = m_state.report.text(m_app, m_state.counts, m_state.totals);
+        const bool isControlled = m_app.db().transaction([&] { return store(isRejected, report); });
         if (isRejected)
             m_app.VisCurr();
-        if (mode == ControlMode::Interactive)
+        if (mode == ControlMode::Interactive) {
             m_app.ui().okmeld("Oppgjørskontrollen er ferdig", closingText(m_state.counts, isRejected));
+            if (!isControlled && !isRejected)
+                m_app.ui().okmeld(heldByAnother, controlItLater);
+        }
         return {.rejectionText = findings.rejectionText()};
     }
 
@@ -148,32 +151,29 @@ private:
         return findings;
     }
 
-    void store(bool isRejected)
+    /// False when the settlement needs yet another control.
+    bool store(bool isRejected, const QString& report) const
     {
         Store& db = m_app.db();
         const int id = m_settlement.oppgjoerid;
-        const QString report = m_state.report.text(m_app, m_state.counts, m_state.totals);
-        changeSettlement(m_app, id, [&] {
-            // Read again, as another workstation may have changed or deleted it in the meantime.
-            auto row = findOppgjoer(db, id);
-            if (!row)
-                return;
-            if (m_invoices)
-                m_invoices->write();
-            fillIn(*row);
-            db.update(*row, "WHERE oppgjoerid = ?", id);
-            storeReport(db, id, report);
-            if (isRejected)
-                invalidateRejected(m_app, id);
-        });
+        if (m_invoices)
+            m_invoices->write();
+        // The lock does not keep another workstation from adding a credit note or withdrawing one.
+        Oppgjoer row = findOppgjoer(db, id).value();
+        const bool hasGrown = row.antallregn > m_settlement.antallregn;
+        row.kontrollert = !hasGrown && (!m_invoices || m_invoices->verdictsStand());
+        if (!hasGrown)
+            row.antallregn = m_state.counts.antregn;
+        fillIn(row);
+        db.update(row, "WHERE oppgjoerid = ?", id);
+        storeReport(db, id, report);
+        if (isRejected)
+            invalidateRejected(m_app, id);
+        return row.kontrollert;
     }
 
     void fillIn(Oppgjoer& row) const
     {
-        // A credit note that another workstation has added meanwhile keeps its running number, and awaits a control.
-        row.kontrollert = row.antallregn <= m_settlement.antallregn;
-        if (row.kontrollert)
-            row.antallregn = m_state.counts.antregn;
         row.antallavvist = m_state.counts.antavvist;
         row.antallgodkjent = m_state.counts.antregnok();
         row.merknad = m_state.counts.antavvik > 0;
@@ -203,7 +203,9 @@ ControlResult tamb4250(TAMBUApp& goApp, int oppgjoerid, ControlMode mode, const 
         goApp.ui().okmeld("Du må først velge oppgjør som skal kontrolleres");
         return {};
     }
-    const Avdeling department = currentDepartment(goApp, hooks);
+    offerDepartmentScreen(goApp, hooks);
+    // Held throughout: two controls at once would mix their verdicts, and a sending would take half of them.
+    const RecordLock lock = holdSettlement(goApp, oppgjoerid);
     auto settlement = findOppgjoer(goApp.db(), oppgjoerid);
     if (!settlement)
         return {};
@@ -212,6 +214,10 @@ ControlResult tamb4250(TAMBUApp& goApp, int oppgjoerid, ControlMode mode, const 
             goApp.ui().okmeld("Oppgjøret er ugyldiggjort, og kan derfor ikke kontrollkjøres!");
         return {};
     }
+    // The department screen, or whoever had the lock, may have given it other keys.
+    goApp.SettCurr(oppgjoerid);
+    const Avdeling department =
+        findAvdeling(goApp.db(), goApp.CurrOrgNummer, goApp.CurrAvdelingsNr).value_or(Avdeling());
     return SettlementControl(goApp, *std::move(settlement), department).run(mode);
 }
 

@@ -24,6 +24,7 @@ struct ControlResult {
 };
 
 /// Makes the settlement current, controls it and each of its invoices, and stores the report and the totals.
+/// One that is stopped after it has changed a verdict or a sum leaves the settlement uncontrolled.
 ControlResult tamb4250(TAMBUApp& goApp, int oppgjoerid, ControlMode mode = ControlMode::Interactive,
                        const ControlHooks& hooks = {});
 

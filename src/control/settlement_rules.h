@@ -8,6 +8,8 @@
 namespace tambu {
 
 inline const QString invalidatedText = "Oppgjøret er derfor ugyldiggjort.";
+inline const QString heldByAnother = "En annen bruker arbeider med oppgjøret";
+inline const QString controlItLater = "Du må derfor kjøre kontroll av oppgjøret senere.";
 
 /// What was found about a settlement as a whole. One rejection makes it invalid.
 struct SettlementFindings {

@@ -124,18 +124,22 @@ void openTable(TAMBUApp& goApp, const QString& table, const std::function<void()
     }
 }
 
-void changeSettlement(TAMBUApp& goApp, int oppgjoerid, const std::function<void()>& work, Location caller)
+RecordLock holdSettlement(TAMBUApp& goApp, int oppgjoerid, Location caller)
 {
     for (;;) {
-        if (const RecordLock lock = goApp.locks().lockSettlement(oppgjoerid)) {
-            goApp.db().transaction(work, caller);
-            return;
-        }
+        if (RecordLock lock = goApp.locks().lockSettlement(oppgjoerid))
+            return lock;
         const Failure refusal = recordInUse("oppgjoer " + QString::number(oppgjoerid), caller);
         if (goApp.inTransaction())
             throw Failure(refusal);
         logerror(goApp, refusal);
     }
+}
+
+void changeSettlement(TAMBUApp& goApp, int oppgjoerid, const std::function<void()>& work, Location caller)
+{
+    const RecordLock lock = holdSettlement(goApp, oppgjoerid, caller);
+    goApp.db().transaction(work, caller);
 }
 
 void changeSettings(TAMBUApp& goApp, const std::function<void()>& work, Location caller)

@@ -11,6 +11,7 @@
 
 namespace tambu {
 
+class RecordLock;
 class TAMBUApp;
 
 /// The user chose "Overse": the operation was left undone. It unwinds past whatever would have followed, a success
@@ -34,7 +35,9 @@ void openTable(TAMBUApp& goApp, const QString& table, const std::function<void()
 /// Appends a line to feillogg.txt.
 void writeErrorLog(const TAMBUApp& goApp, const Failure& failure, const QString& table = {});
 
-/// One transaction under the settlement's row lock. A lock that stays refused is a failure like any other.
+/// The settlement's row lock. One that stays refused is a failure like any other.
+RecordLock holdSettlement(TAMBUApp& goApp, int oppgjoerid, Location caller = Location::here());
+/// One transaction under that lock.
 void changeSettlement(TAMBUApp& goApp, int oppgjoerid, const std::function<void()>& work,
                       Location caller = Location::here());
 /// One transaction under the lock of the settings row.

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <numeric>
+
 namespace tambu::test {
 namespace {
 
@@ -39,19 +41,7 @@ const Flaw flaws[] = {
 int expectWholeClaim(const QString& path, Store& db)
 {
     SCOPED_TRACE(path.toStdString());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    SettlementParser parser(LineReader(file, [] {}), Edition::LocalOffice, [](int) {});
-    std::ptrdiff_t invoices = 0;
-    std::ptrdiff_t lines = 0;
-    while (!parser.atEnd()) {
-        const InvoiceRows rows = parser.readRows();
-        invoices += std::ssize(rows.invoices);
-        lines += std::ssize(rows.lines);
-    }
-    EXPECT_EQ(parser.errorText(), "");
-
-    const Oppgjoer claim = parser.header().value().oppgjoer;
+    const auto [claim, invoices, lines] = expectSumsInHead(path);
     const Oppgjoer stored =
         db.find<Oppgjoer>("WHERE avdelingsnr = ? AND oppgjoernr = ?", claim.avdelingsnr, claim.oppgjoernr).value();
     EXPECT_EQ(claim.total(), stored.total());
@@ -74,6 +64,30 @@ SettlementFile fileOfInvoices(int first, int count)
     file.oppgjoer.regnfra = file.invoices.front().regning.regnid;
     file.oppgjoer.regntil = file.invoices.back().regning.regnid;
     return file;
+}
+
+SentClaim expectSumsInHead(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    SettlementParser parser(LineReader(file, [] {}), Edition::LocalOffice, [](int) {});
+    SentClaim claim;
+    Amount sum;
+    while (!parser.atEnd()) {
+        const InvoiceRows rows = parser.readRows();
+        claim.invoices += std::ssize(rows.invoices);
+        claim.lines += std::ssize(rows.lines);
+        for (const Regning& invoice : rows.invoices)
+            sum += invoice.sumrefusjon;
+    }
+    EXPECT_EQ(parser.errorText(), "");
+
+    const Oppgjoer& head = claim.head = parser.header().value().oppgjoer;
+    EXPECT_EQ(head.sumrefusjon, sum);
+    EXPECT_EQ(head.total(), sum);
+    EXPECT_EQ(std::accumulate(head.sum.begin(), head.sum.end(), head.sumnorge), sum);
+    EXPECT_EQ(std::accumulate(head.faktura.begin(), head.faktura.end(), Amount()), sum);
+    return claim;
 }
 
 void expectSoundDatabase(Store& db)

@@ -4,6 +4,8 @@
 #include "control_desk.h"
 #include "frame/error_handler.h"
 
+#include <thread>
+
 namespace tambu::test {
 namespace {
 
@@ -94,6 +96,27 @@ TEST_F(Crediting, ANoteInASettlementHeldByAnotherUserIsLeftUntested)
     EXPECT_FALSE(invoice(sent, 2).kreditert);
     EXPECT_THAT(control(newest()), IsEmpty());
     EXPECT_TRUE(invoice(sent, 2).kreditert);
+}
+
+TEST_F(Crediting, ANoteWhoseSettlementIsInvalidatedDuringTheWaitIsNotCalledMade)
+{
+    credit();
+    Environment patient = testEnvironment();
+    patient.lockWait = std::chrono::minutes(1);
+    Workstation other(*this, Edition::Workshop, patient);
+    other.goApp.SettCurr(sent);
+    std::jthread holder([&] {
+        while (!findRegning(db(), newest(), 2))
+            std::this_thread::yield();
+        setInvalid(newest(), true);
+        goApp.locks().releaseAll();
+    });
+
+    krediter(other.goApp, sent, 2);
+
+    holder.join();
+    EXPECT_THAT(other.ui.shown, ElementsAre(HasText("Krediteringen ble avvist")));
+    EXPECT_EQ(count("regning WHERE kreditert"), 0);
 }
 
 TEST_F(Crediting, ANoteAddedDuringTheControlKeepsItsNumberAndAwaitsTheNextControl)
@@ -190,6 +213,101 @@ TEST_F(Crediting, AReusedIdIsCreditedAutomaticallyWhenThatIsSwitchedOn)
     EXPECT_THAT(control(id), IsEmpty());
     EXPECT_EQ(count("logg WHERE kategori = 'Ny autokred'"), 1);
     EXPECT_THAT(ui.shown, IsEmpty());
+}
+
+TEST_F(Crediting, AnAutomaticCreditThatCannotBeTestedIsNotMade)
+{
+    credit(2);
+    Workstation other(*this, Edition::Workshop);
+    other.goApp.AutoKred = true;
+    const int id = add({invoiceOf(1)});
+
+    tamb4250(other.goApp, id);
+
+    EXPECT_THAT(report(id), HasText("Årsak: En annen bruker arbeider med oppgjøret"));
+    EXPECT_FALSE(invoice(id).godkjent);
+    EXPECT_EQ(count("regning WHERE kreditnota"), 1);
+}
+
+TEST_F(Crediting, AnIdIsFreeAgainAfterItsCreditNoteInTheSameSettlement)
+{
+    Invoice corrected = invoiceOf(2, 900_kr);
+    corrected.regning.regnid = "1001";
+    for (const bool autokred : {false, true}) {
+        goApp.AutoKred = autokred;
+        const int id = add({invoiceOf(1, -1250_kr), corrected});
+
+        EXPECT_THAT(control(id), IsEmpty());
+
+        EXPECT_EQ(newest(), id);
+        EXPECT_EQ(settlement(id).sumrefusjon, -350_kr);
+        setInvalid(id, true);
+    }
+}
+
+TEST_F(Crediting, OfTwoNotesThatMeetWhenASettlementIsMadeValidTheSentOneStands)
+{
+    struct Case {
+        QString first;
+        QString second;
+        bool firstStands;
+    };
+    for (const Case& test : {Case{"", "", false}, {"X", "", true}, {"", "X", false}, {"X", "X", false}}) {
+        SCOPED_TRACE((test.first + u'/' + test.second).toStdString());
+        const auto creditAndSend = [&](const QString& sendtstatus) {
+            goApp.SettCurr(sent);
+            credit();
+            control(newest());
+            db().execute("UPDATE oppgjoer SET sendtstatus = ? WHERE oppgjoerid = ?", sendtstatus, newest());
+            return newest();
+        };
+        const int first = creditAndSend(test.first);
+        setInvalid(first, true);
+        const int second = creditAndSend(test.second);
+        const auto [stands, yields] = test.firstStands ? std::pair(first, second) : std::pair(second, first);
+
+        setInvalid(first, false);
+
+        EXPECT_FALSE(settlement(yields).kontrollert);
+        EXPECT_EQ(settlement(stands).kontrollert, !settlement(stands).sendtstatus.isEmpty());
+        EXPECT_THAT(control(stands), IsEmpty());
+        EXPECT_THAT(control(yields), ElementsAre(HasText("er kreditert tidligere")));
+        setInvalid(first, true);
+        setInvalid(second, true);
+    }
+}
+
+TEST_F(Crediting, ANoteGivesWayToOneThatIsMadeWhileItIsBeingControlled)
+{
+    Invoice unrelated = invoiceOf(2);
+    unrelated.regning.regnid = "7";
+    const int id = add({invoiceOf(1, -1250_kr), unrelated});
+    Workstation other(*this, Edition::Workshop);
+    other.goApp.SettCurr(sent);
+    ui.onProgress = [&](const QString& text) {
+        if (text.contains("     2 av totalt 2."))
+            krediter(other.goApp, sent, 1);
+    };
+
+    tamb4250(goApp, id);
+
+    EXPECT_THAT(other.ui.shown, ElementsAre(HasText("Regningen er kreditert")));
+    EXPECT_THAT(ui.shown, testing::Contains(HasText("Du må derfor kjøre kontroll av oppgjøret senere")));
+    EXPECT_FALSE(invoice(id).godkjent);
+    EXPECT_FALSE(settlement(id).kontrollert);
+}
+
+TEST_F(Crediting, ANoteTakesNoRunningNumberThatARepairHasLeftBehind)
+{
+    credit(1);
+    const int id = newest();
+    db().execute("DELETE FROM regning WHERE oppgjoerid = ?", id);
+    control(id);
+
+    credit(2);
+
+    EXPECT_THAT(control(id), IsEmpty());
+    EXPECT_EQ(settlement(id).sumrefusjon, -1000_kr);
 }
 
 TEST_F(Crediting, AnIdUsedInTheSameSettlementOrTwiceIsNeverCreditedAutomatically)

@@ -1,5 +1,6 @@
 #include "control/settlement_rules.h"
 #include "control_desk.h"
+#include "frame/error_handler.h"
 
 namespace tambu::test {
 namespace {
@@ -261,13 +262,76 @@ TEST(SettlementControl, EscKeepsTheInvoicesReachedAndNothingElse)
     EXPECT_TRUE(desk.settlement(id) == before);
 }
 
+TEST(SettlementControl, AStoppedControlLeavesTheLastOneStandingUntilAVerdictChanges)
+{
+    ControlDesk desk;
+    const int id = desk.add({invoiceOf(1), invoiceOf(2)});
+    desk.control(id);
+    desk.ui.onProgress = [&](const QString& text) { desk.ui.escape |= text.contains("     1 av totalt 2."); };
+
+    desk.control(id);
+    EXPECT_TRUE(desk.settlement(id).kontrollert);
+
+    desk.db().execute("UPDATE regning SET diagnose = ''");
+    desk.control(id);
+    EXPECT_FALSE(desk.settlement(id).kontrollert);
+}
+
+TEST(SettlementControl, NothingIsJudgedInASettlementThatAnotherWorkstationHolds)
+{
+    ControlDesk desk;
+    const int id = desk.add({withoutDiagnosis(1), invoiceOf(2)});
+    Workstation other(desk, Edition::Workshop);
+    other.goApp.locks().lockSettlement(id).keep();
+    desk.ui.onProgress = [&](const QString& text) { desk.ui.escape |= text.contains("     1 av totalt 2."); };
+    desk.ui.errorChoices = {ErrorChoice::Ignore};
+
+    EXPECT_FALSE(attempt(desk.goApp, [&] { desk.control(id); }));
+
+    EXPECT_TRUE(desk.invoice(id).godkjent);
+}
+
+TEST(SettlementControl, TheOverrideAndTheDepartmentsLastDayDecideWhatIsInTime)
+{
+    struct Case {
+        bool foreldede;
+        const char* oppgjoernr;
+        QDate tildato;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {false, "20250201", {}, {"R Over 6 måneder gammel: 01.08.2024"}},
+        {false, "20240801", {}, {"R Oppgjøret avvises pga ugyldig oppgjørsperiode: 202408", "R " + invalidatedText}},
+        {true, "20240801", {}, {"M Det er under en uke igjen til siste frist for sending av oppgjøret: 28.02.2025"}},
+        {false, "20250201", {2025, 2, 10}, {"R Over 6 måneder gammel: 01.08.2024"}},
+        {true,
+         "20250201",
+         {2025, 2, 9},
+         {"R Regn. er datert etter at oppgjørsretten er opphørt 09.02.2025",
+          "M Det er under en uke igjen til siste frist for sending av oppgjøret: 28.02.2025"}},
+    };
+    Invoice outdated = invoiceOf(2);
+    Regning& row = outdated.regning;
+    row.leveringsdato = row.bestillingsdato = row.tkvedtakdato = row.opprtkdato = {2024, 8, 1};
+    for (const Case& test : cases) {
+        ControlDesk desk;
+        const int id = desk.add({invoiceOf(1), outdated}, settlementOf(test.oppgjoernr));
+        desk.db().execute("UPDATE avdeling SET tildato = ?", test.tildato);
+        desk.goApp.Foreldede = test.foreldede;
+        EXPECT_EQ(desk.control(id), test.expected) << "case " << &test - cases;
+    }
+}
+
 TEST(SettlementControl, ALocalOfficeMayRegisterANewDepartmentsRightFirst)
 {
     ControlDesk desk(Edition::LocalOffice);
     const int id = desk.add({invoiceOf()});
     desk.db().execute("UPDATE avdeling SET fradato = NULL");
     const ControlHooks hooks = {[&](const DepartmentKey& key) {
-        desk.db().execute("UPDATE avdeling SET fradato = '2025-03-01' WHERE avdelingsnr = ?", key.avdelingsnr);
+        // The screen can give the department a new number as well.
+        desk.db().execute("UPDATE avdeling SET fradato = '2025-03-01', avdelingsnr = '00002' WHERE avdelingsnr = ?",
+                          key.avdelingsnr);
+        desk.db().execute("UPDATE oppgjoer SET avdelingsnr = '00002'");
     }};
     desk.ui.answers = {false, true};
 
