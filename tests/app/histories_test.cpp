@@ -134,7 +134,8 @@ private:
         SettlementFile file = validFile(0);
         const auto departments = db().query<QString>("SELECT avdelingsnr FROM avdeling");
         file.oppgjoer.avdelingsnr = departments.empty() ? "00001" : anyOf(departments);
-        file.oppgjoer.oppgjoernr = "202502" + zeroFilled(1 + below(40), 2);
+        // Without the override, a control rejects the older period as a whole.
+        file.oppgjoer.oppgjoernr = (oneIn(10) ? "202408" : "202502") + zeroFilled(1 + below(40), 2);
         file.oppgjoer.regnfra = file.oppgjoer.regntil = {};
         const bool hasNotes = oneIn(2);
         for (int left = 1 + below(3); left > 0; --left) {
@@ -225,10 +226,11 @@ private:
 
         tamb4250(user.goApp, id);
 
-        if (m_story.size() > storyBefore)
+        const auto settlement = findOppgjoer(db(), id);
+        if (m_story.size() > storyBefore || !settlement || settlement->ugyldig)
             return;
         EXPECT_TRUE(std::ranges::includes(invoicesOf(ofClaimed), before)) << "a note that stood was rejected";
-        EXPECT_TRUE(id == 0 || findOppgjoer(db(), id).value().kontrollert);
+        EXPECT_TRUE(settlement->kontrollert);
         m_tally["notes approved again"] += static_cast<int>(before.size());
     }
 
@@ -284,7 +286,8 @@ private:
         const std::pair<const char*, std::string> flaws[] = {
             {"controlled, with totals that are not those of the approved invoices",
              "SELECT oppgjoerid FROM oppgjoer o WHERE kontrollert AND (antallgodkjent, sumdel1 + sumdel2) <>"
-             " (SELECT count(*), total(sumrefusjon) FROM regning WHERE oppgjoerid = o.oppgjoerid AND godkjent)"},
+             " (SELECT count(*), total(sumrefusjon) FROM regning WHERE oppgjoerid = o.oppgjoerid AND godkjent)"
+             " AND (antallgodkjent > 0 OR ugyldigkommentar <> 'Automatisk v/feil i oppgjør')"},
             {"an invoice credited twice",
              "SELECT r.oppgjoerid" + standing + "GROUP BY r.oppgjoerid, r.lopenr HAVING count(*) > 1"},
             {"credited without the flag", "SELECT r.oppgjoerid" + standing + "WHERE NOT r.kreditert"},
