@@ -100,21 +100,23 @@ TEST_F(Crediting, ANoteInASettlementHeldByAnotherUserIsLeftUntested)
 
 TEST_F(Crediting, ANoteWhoseSettlementIsInvalidatedDuringTheWaitIsNotCalledMade)
 {
-    credit();
     Environment patient = testEnvironment();
     patient.lockWait = std::chrono::minutes(1);
+    Workstation holder(*this, Edition::Workshop, patient);
     Workstation other(*this, Edition::Workshop, patient);
+    holder.goApp.SettCurr(sent);
     other.goApp.SettCurr(sent);
-    std::jthread holder([&] {
-        while (!findRegning(db(), newest(), 2))
+    krediter(holder.goApp, sent, 1);
+    std::jthread holding([&, id = newest()] {
+        while (!findRegning(holder.db(), id, 2))
             std::this_thread::yield();
-        setInvalid(newest(), true);
-        goApp.locks().releaseAll();
+        markInvalid(holder.goApp, id, {});
+        holder.goApp.locks().releaseAll();
     });
 
     krediter(other.goApp, sent, 2);
 
-    holder.join();
+    holding.join();
     EXPECT_THAT(other.ui.shown, ElementsAre(HasText("Krediteringen ble avvist")));
     EXPECT_EQ(count("regning WHERE kreditert"), 0);
 }
