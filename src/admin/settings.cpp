@@ -32,6 +32,8 @@ QString saveInvoiceNumberSettings(TAMBUApp& goApp, const InvoiceNumberSettings& 
             return "Fakturadel 1 ikke utfylt";
         if (settings.fakturadel2.isEmpty())
             return "Fakturadel 2 ikke utfylt";
+        if (QString error = invoiceNumberError(settings.fakturadel1 + settings.fakturadel2); !error.isEmpty())
+            return error;
     }
     goApp.db().execute("UPDATE oppsett SET faktauto = ?, fakturadel1 = ?, fakturadel2 = ?,"
                        " pafaktnr = CASE WHEN ? THEN ? ELSE pafaktnr END",

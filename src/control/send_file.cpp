@@ -4,6 +4,7 @@
 #include "control/settlement_file.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -126,6 +127,13 @@ bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,
 }
 
 } // namespace
+
+QString unsendableTextError(const QString& what, const QString& entry)
+{
+    if (fromCodePage(toCodePage(entry)) == entry)
+        return {};
+    return what + " inneholder tegn som ikke kan sendes. Bruk bare vesteuropeiske bokstaver og tegn.";
+}
 
 HandOver skrivfil(TAMBUApp& goApp, const SendPaths& paths, const EdiCredentials& credentials,
                   const std::function<void()>& recordHandOver)

@@ -17,6 +17,9 @@ struct EdiCredentials {
     QString password;
 };
 
+/// The refusal of an entry that the send file's code page cannot hold, or an empty text. It does not repeat the entry.
+QString unsendableTextError(const QString& what, const QString& entry);
+
 struct SendPaths {
     QString finished;   ///< ".qdx"
     QString unfinished; ///< ".qd0"

@@ -1,5 +1,6 @@
 #include "exchange/invoice_number.h"
 
+#include "control/send_file.h"
 #include "frame/error_handler.h"
 
 namespace tambu {
@@ -7,6 +8,13 @@ namespace tambu {
 QString nextInvoiceNumber(const QString& firstPart, std::int64_t lastUsed, const QString& lastPart)
 {
     return (firstPart + QString::number(lastUsed + 1) + lastPart).left(invoiceNumberWidth);
+}
+
+QString invoiceNumberError(const QString& fakturanr)
+{
+    if (fakturanr.isEmpty())
+        return "Du må oppgi et fakturanr her, eller endre i oppsett for å bruke automatisk fakturanr.";
+    return unsendableTextError("Fakturanr", fakturanr);
 }
 
 bool getsInvoiceNumber(const TAMBUApp& goApp, const Oppgjoer& settlement)

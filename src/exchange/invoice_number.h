@@ -18,6 +18,9 @@ using AskInvoiceNumber = std::function<QString(const QString& fakturanr)>;
 
 QString nextInvoiceNumber(const QString& firstPart, std::int64_t lastUsed, const QString& lastPart);
 
+/// Why a number that the user has typed cannot be used, or an empty text.
+QString invoiceNumberError(const QString& fakturanr);
+
 /// Whether sending the settlement asks for a number or draws one.
 bool getsInvoiceNumber(const TAMBUApp& goApp, const Oppgjoer& settlement);
 

@@ -54,7 +54,7 @@ HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCred
     const WaitText wait(goApp.ui(), "Generer oppgjørsfil, vennligst vent...(For å avbryte: trykk Esc).");
     const std::optional<SendPaths> paths = reserveSendFileName(goApp);
     if (!paths)
-        return HandOver::Failed;
+        return goApp.ui().escapePressed() ? HandOver::Aborted : HandOver::Failed;
     auto release = qScopeGuard([&] { releaseSendFileName(*paths); });
     if (goApp.ui().escapePressed())
         return HandOver::Aborted;
@@ -77,6 +77,8 @@ HandOver sendOne(TAMBUApp& goApp, int oppgjoerid, const EdiCredentials& credenti
         return HandOver::Failed;
 
     const RecordLock lock = goApp.locks().lockSettlement(oppgjoerid);
+    if (goApp.ui().escapePressed())
+        return HandOver::Aborted;
     if (!lock) {
         goApp.ui().message(lockRefusal(goApp, *checked));
         return HandOver::Failed;
@@ -110,20 +112,22 @@ QString storedCertificateId(TAMBUApp& goApp)
     return goApp.db().value<QString>("SELECT edisertifikatid FROM brukerinfo WHERE brukerid = ?", goApp.BrukerId);
 }
 
-QString credentialsError(const EdiCredentials& credentials)
+QString certificateIdError(const QString& certificateId)
 {
-    if (credentials.certificateId.isEmpty())
-        return "Du må oppgi en EDI-sertifikat identifikasjon";
-    if (credentials.password.isEmpty())
-        return "Du må oppgi et passord.";
-    return {};
+    return certificateId.isEmpty() ? "Du må oppgi en EDI-sertifikat identifikasjon"
+                                   : unsendableTextError("EDI sertifikat id", certificateId);
+}
+
+QString passwordError(const QString& password)
+{
+    return password.isEmpty() ? "Du må oppgi et passord." : unsendableTextError("Passordet", password);
 }
 
 int sendSettlements(TAMBUApp& goApp, const std::vector<int>& oppgjoerids, const EdiCredentials& credentials,
                     const AskInvoiceNumber& askInvoiceNumber)
 {
+    const AbortKey abortKey(goApp.ui());
     rememberCertificateId(goApp, credentials.certificateId);
-    goApp.ui().discardKeys();
     const int current = goApp.CurrOppgjoerId;
     int sent = 0;
     for (const int oppgjoerid : oppgjoerids) {

@@ -8,8 +8,9 @@ namespace tambu {
 /// The certificate id that the user gave last time; empty when there is none.
 QString storedCertificateId(TAMBUApp& goApp);
 
-/// What is missing, or an empty text.
-QString credentialsError(const EdiCredentials& credentials);
+// Why the entry cannot be used, or an empty text.
+QString certificateIdError(const QString& certificateId);
+QString passwordError(const QString& password);
 
 /// Remembers the certificate id, and hands to the EDI program each settlement that may be sent, until the user
 /// presses Esc. Returns the number handed over.

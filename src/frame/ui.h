@@ -97,6 +97,8 @@ public:
     virtual void keepAlive() = 0;
     /// Whether Esc was pressed since this was last asked.
     virtual bool escapePressed() = 0;
+    /// Forgets an earlier Esc. While this is on, one that is pressed in a message or a screen counts too. See AbortKey.
+    virtual void hearEscapeEverywhere(bool on) = 0;
     /// Whether Shift+F3 was pressed since this was last asked.
     virtual bool stopPressed() = 0;
     /// Forgets the keys typed ahead, and an attempt to close the main window, which otherwise takes effect when the
@@ -154,6 +156,22 @@ private:
     Ui& m_ui;
     QStringList m_outer;
     qsizetype m_firstLine;
+};
+
+/// For as long as it lives, an Esc that closes a message or a screen is also meant for the work that opened it.
+class AbortKey {
+public:
+    explicit AbortKey(Ui& ui)
+        : m_ui(ui)
+    {
+        ui.hearEscapeEverywhere(true);
+    }
+    ~AbortKey() { m_ui.hearEscapeEverywhere(false); }
+    AbortKey(const AbortKey&) = delete;
+    AbortKey& operator=(const AbortKey&) = delete;
+
+private:
+    Ui& m_ui;
 };
 
 /// Shows the progress window for as long as it lives.

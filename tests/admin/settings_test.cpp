@@ -88,12 +88,15 @@ TEST_F(Settings, PreviewTheNextInvoiceNumberAndWantBothParts)
         screen.type("Første del av fakturanr :", "ABCDEFGHIJ");
         screen.type(counter, "98");
         screen.click("Lagre");
+        screen.type("Siste del av fakturanr :", "Ł");
+        screen.click("Lagre");
         screen.type("Siste del av fakturanr :", "VWXYZ");
         EXPECT_EQ(screen.text(preview), "ABCDEFGHIJ99VWX");
         screen.click("Lagre");
     });
     EXPECT_THAT(user.ui.shown,
-                ElementsAre("Fakturadel 1 ikke utfylt", "Fakturadel 2 ikke utfylt", "Data lagret i databasen"));
+                ElementsAre("Fakturadel 1 ikke utfylt", "Fakturadel 2 ikke utfylt", HasText("tegn som ikke kan sendes"),
+                            "Data lagret i databasen"));
     EXPECT_EQ(stored().pafaktnr, 98);
     EXPECT_EQ(user.goApp.FaktAuto, 3);
 }

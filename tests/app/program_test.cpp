@@ -1,5 +1,7 @@
 #include "running_program.h"
 
+#include "exchange/screens/send_dialog.h"
+#include "exchange/send_desk.h"
 #include "frame/override_code.h"
 #include "platform/shutdown_signals.h"
 #include "support/screen_driver.h"
@@ -188,6 +190,54 @@ TEST_F(WorkshopProgram, LongWorkReadsTheStopKeysAndLetsNothingElseThrough)
     EXPECT_TRUE(goApp.ui().stopPressed());
     EXPECT_FALSE(goApp.ui().escapePressed());
     EXPECT_EQ(goApp.db().value<int>("SELECT count(*) FROM loggbruk WHERE funksjon = 'PAVSLUTT'"), 0);
+}
+
+TEST(SendingWithRealKeys, EscStopsTheRunWhereverItIsPressed)
+{
+    const auto escape = [](const Screen& screen) { screen.press(Qt::Key_Escape); };
+    const Step oneSent = message("1 oppgjørskrav er sendt");
+    const Step giveNumber = {"KIRU4620", [](const Screen& screen) { screen.click("Lagre"); }};
+    const Step closeBox = {"KIRU4620", [](const Screen& screen) { screen.dialog().close(); }};
+    const struct {
+        const char* where;
+        const char* change;
+        std::vector<Step> steps;
+        const char* sent;
+        bool duringLockWait = false;
+    } cases[] = {
+        {"nowhere", "", {giveNumber, closeBox, giveNumber, message("3 oppgjørskrav")}, "1,2,3"},
+        {"in the number's dialog", "", {giveNumber, {"KIRU4620", escape}, oneSent}, "1"},
+        {"in a refusal", ", ugyldig = oppgjoerid = 2", {giveNumber, {"", escape}, oneSent}, "1"},
+        {"while waiting for a lock", "", {}, "", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.where);
+        const Installation installation;
+        Environment patient = testEnvironment();
+        patient.lockWait = std::chrono::milliseconds(60); // the keys are read every 50 ms
+        RunningProgram program(Edition::Workshop, patient);
+        ASSERT_TRUE(program.start(installation.iniPath()));
+        TAMBUApp& goApp = program.app();
+        const std::vector ids = {addSendable(goApp), addSendable(goApp, "20250202"), addSendable(goApp, "20250203")};
+        goApp.db().execute(std::string("UPDATE oppgjoer SET fakturanr = 'F'") + test.change);
+        goApp.FaktAuto = invoiceNumberMode::manual;
+        const Workstation other(installation, Edition::Workshop);
+
+        const auto send = [&](const Screen& screen) {
+            screen.type("EDI sertifikat id :", "SERTIFIKAT");
+            screen.type("Passord", "hemmelig");
+            if (test.duringLockWait) {
+                other.goApp.locks().lockSettlement(ids[0]).keep();
+                QCoreApplication::postEvent(&screen.dialog(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+            }
+            operate([&] { screen.button("Fortsett").click(); }, test.steps);
+        };
+        operate([&] { tamb4600(goApp, ids); }, {{"TAMB4600", send}});
+
+        EXPECT_EQ(goApp.db().value<QString>("SELECT group_concat(oppgjoerid) FROM oppgjoer WHERE sendtstatus = 'X'"),
+                  test.sent);
+        EXPECT_EQ(installation.files("ut").size(), QString(test.sent).split(u',', Qt::SkipEmptyParts).size());
+    }
 }
 
 TEST_F(WorkshopProgram, TheFileDialogStaysOpenUntilItHasADirectoryAndAName)

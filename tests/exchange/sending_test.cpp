@@ -228,17 +228,26 @@ TEST_F(Sending, AsksForCredentialsAndManualNumbersOnScreen)
     const auto giveNumber = [](const Screen& screen) {
         screen.click("Lagre");
         EXPECT_TRUE(screen.isOpen());
+        screen.type("Fakturanr :", "Ł-1");
+        screen.click("Lagre");
         screen.type("Fakturanr :", " F-1 ");
         screen.click("Lagre");
     };
     const auto cancel = [](const Screen& screen) { screen.click("Avbryt"); };
     const auto work = [&](const Screen& screen) {
         screen.click("Fortsett");
+        screen.type("EDI sertifikat id :", "ŁUKKET");
+        screen.click("Fortsett");
         screen.type("EDI sertifikat id :", " MITT ");
         screen.click("Fortsett");
+        screen.type("Passord", "blåbær€č");
+        screen.click("Fortsett");
+        EXPECT_EQ(screen.dialog().focusWidget(), &screen.field("Passord"));
         EXPECT_THAT(user.ui.takeShown(),
-                    ElementsAre("Du må oppgi en EDI-sertifikat identifikasjon", "Du må oppgi et passord."));
-        screen.type("Passord", QString(120, 'p'));
+                    ElementsAre("Du må oppgi en EDI-sertifikat identifikasjon",
+                                HasText("EDI sertifikat id inneholder tegn"), "Du må oppgi et passord.",
+                                HasText("Passordet inneholder tegn")));
+        screen.type("Passord", "å€" + QString(120, 'p'));
         operate([&] { screen.click("Fortsett"); }, {{"KIRU4620", giveNumber}, {"KIRU4620", cancel}});
         EXPECT_FALSE(screen.isOpen());
     };
@@ -247,7 +256,7 @@ TEST_F(Sending, AsksForCredentialsAndManualNumbersOnScreen)
     EXPECT_EQ(row(second).fakturanr, "");
     EXPECT_EQ(row(second).sendtstatus, "X");
     EXPECT_EQ(storedCertificateId(goApp), "MITT");
-    EXPECT_TRUE(header("250201A.qdx").contains("_99_" + QByteArray(99, 'p') + ' '));
+    EXPECT_TRUE(header("250201A.qdx").contains("_99_\xe5\x80" + QByteArray(97, 'p') + ' '));
 }
 
 } // namespace

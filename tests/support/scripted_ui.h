@@ -62,6 +62,7 @@ public:
     void showStatus(const QStringList& lines) override;
     void keepAlive() override { progress({}); }
     bool escapePressed() override { return std::exchange(escape, false); }
+    void hearEscapeEverywhere(bool) override { escape = false; }
     bool stopPressed() override { return std::exchange(stop, false); }
     void discardKeys() override { escape = stop = false; }
 

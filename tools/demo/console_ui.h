@@ -47,6 +47,7 @@ public:
     void showStatus(const QStringList&) override {}
     void keepAlive() override {}
     bool escapePressed() override { return false; }
+    void hearEscapeEverywhere(bool) override {}
     bool stopPressed() override { return false; }
     void discardKeys() override {}
 

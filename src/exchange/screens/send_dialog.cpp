@@ -9,6 +9,16 @@
 namespace tambu {
 namespace {
 
+/// True when there is no error; otherwise the user is told, and put back in the box.
+bool passes(blmtextbox* box, const QString& error)
+{
+    if (!error.isEmpty()) {
+        blmform::of(*box).app().ui().message(error);
+        box->setFocus();
+    }
+    return error.isEmpty();
+}
+
 class InvoiceNumberDialog : public blmform {
 public:
     InvoiceNumberDialog(TAMBUApp& application, const QString& fakturanr)
@@ -36,16 +46,14 @@ public:
 private:
     void save()
     {
-        if (number().isEmpty())
-            goApp.ui().message("Du må oppgi et fakturanr her, eller endre i oppsett for å bruke automatisk fakturanr.");
-        else
+        if (passes(m_number, invoiceNumberError(number())))
             accept();
     }
 
     blmtextbox* m_number;
 };
 
-/// Cancelling keeps the number as it was, and does not stop the sending.
+/// "Avbryt" and the close box keep the number as it was, and the sending goes on. Only Esc stops it.
 QString tamb4620(TAMBUApp& goApp, const QString& fakturanr)
 {
     InvoiceNumberDialog dialog(goApp, fakturanr);
@@ -79,11 +87,9 @@ private:
     void send()
     {
         const EdiCredentials credentials{m_certificateId->trimmedText(), m_password->trimmedText()};
-        if (const QString error = credentialsError(credentials); !error.isEmpty()) {
-            goApp.ui().message(error);
-            (credentials.certificateId.isEmpty() ? m_certificateId : m_password)->setFocus();
+        if (!passes(m_certificateId, certificateIdError(credentials.certificateId))
+            || !passes(m_password, passwordError(credentials.password)))
             return;
-        }
         sendSettlements(goApp, m_laOppgjoerliste, credentials,
                         [this](const QString& fakturanr) { return tamb4620(goApp, fakturanr); });
         accept();

@@ -30,6 +30,28 @@ bool isDrawnOrHidden(const ActivityWindow* window)
     return !window->isVisible() || window->windowHandle()->isExposed();
 }
 
+/// Raises the flag when the key is pressed in any window, and lets it through.
+class KeyListener : public QObject {
+public:
+    KeyListener(QKeyCombination key, bool& pressed)
+        : m_key(key)
+        , m_pressed(pressed)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->keyCombination() == m_key)
+            m_pressed = true;
+        return false;
+    }
+
+    QKeyCombination m_key;
+    bool& m_pressed;
+};
+
 } // namespace
 
 WindowUi::WindowUi()
@@ -290,6 +312,12 @@ bool WindowUi::escapePressed()
 {
     keepAlive();
     return std::exchange(m_escape, false);
+}
+
+void WindowUi::hearEscapeEverywhere(bool on)
+{
+    m_escape = false;
+    m_escapeListener = on ? std::make_unique<KeyListener>(Qt::Key_Escape, m_escape) : nullptr;
 }
 
 bool WindowUi::stopPressed()

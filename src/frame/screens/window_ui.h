@@ -7,6 +7,8 @@
 
 #include <QDeadlineTimer>
 
+#include <memory>
+
 namespace tambu {
 
 /// The user as the program's windows meet them.
@@ -47,6 +49,7 @@ public:
     void showStatus(const QStringList& lines) override;
     void keepAlive() override;
     bool escapePressed() override;
+    void hearEscapeEverywhere(bool on) override;
     bool stopPressed() override;
     void discardKeys() override;
 
@@ -67,6 +70,7 @@ private:
     ActivityWindow m_progress;
     Printing m_printing;
     QDeadlineTimer m_nextRepaint;
+    std::unique_ptr<QObject> m_escapeListener;
     bool m_escape = false;
     bool m_stop = false;
     bool m_closeRequested = false;
