@@ -2,17 +2,19 @@
 
 #include "platform/text.h"
 
+#include <QRegularExpression>
+
 namespace tambu {
 
 QString Tag::xmllesat(const QString& attribute) const
 {
-    const auto placeBefore = [&](QChar next) {
-        const qsizetype place = text.indexOf(u' ' + attribute + next);
-        return place < 0 ? text.size() : place;
-    };
-    const qsizetype opening = text.indexOf(u'"', std::min(placeBefore(u' '), placeBefore(u'=')));
-    const qsizetype closing = opening < 0 ? -1 : text.indexOf(u'"', opening + 1);
-    return closing < 0 ? QString() : text.mid(opening + 1, closing - opening - 1);
+    // Every value is matched, with a name before it or not, so that no name is sought inside one.
+    static const QRegularExpression assignment(R"((?: ([^ =]++) *+)?= *+("[^"]*+"|'[^']*+'))");
+    for (const QRegularExpressionMatch& match : assignment.globalMatch(text)) {
+        if (match.capturedView(1) == attribute)
+            return match.captured(2).sliced(1).chopped(1);
+    }
+    return {};
 }
 
 TagScanner::TagScanner(const QString& text)
@@ -34,7 +36,9 @@ std::optional<Tag> TagScanner::finntag()
 
 QString TagScanner::readTagText()
 {
-    const bool isComment = QStringView(m_text).mid(m_position).startsWith(u'!');
+    const QStringView start = QStringView(m_text).mid(m_position);
+    const bool hasAttributes = !start.startsWith(u'!');
+    const bool isComment = start.startsWith(u"!--");
     QString text;
     QChar quote; // the one that is open, if any
     bool valueFollows = false;
@@ -50,11 +54,11 @@ QString TagScanner::readTagText()
             ++m_position;
             return text;
         } else if (character == u'<' && !isComment) {
-            return text; // a stray "<" must not swallow the tag after it
+            return text; // neither a stray "<" nor "<![CDATA[" may swallow the tag after it
         } else if (character != u' ') {
             if (valueFollows && (character == u'"' || character == u'\''))
                 quote = character;
-            valueFollows = character == u'=' && !isComment;
+            valueFollows = character == u'=' && hasAttributes;
         }
         text += character;
     }

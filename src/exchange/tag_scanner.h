@@ -11,7 +11,7 @@ struct Tag {
     QString name; ///< a closing tag's begins with "/"
     QString text; ///< all between "<" and ">", on one line
 
-    /// The value of an attribute in double quotes, as it is written; empty when there is none.
+    /// The value of an attribute in either kind of quotes, as it is written; empty when there is none.
     QString xmllesat(const QString& attribute) const;
 };
 
