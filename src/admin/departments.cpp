@@ -7,8 +7,6 @@
 namespace tambu {
 namespace {
 
-constexpr auto departmentGone = "Avdelingen finnes ikke. Endringen er ikke lagret.";
-
 /// Thrown to roll a move back.
 struct Refused {
     const char* reason;
@@ -38,7 +36,7 @@ void storeDates(Store& db, const DepartmentChange& change)
     if (db.execute("UPDATE avdeling SET fradato = ?, tildato = ? WHERE orgnummer = ? AND avdelingsnr = ?",
                    change.fradato, change.tildato, change.target.orgnummer, change.target.avdelingsnr)
         == 0)
-        throw Refused{departmentGone};
+        throw Refused{refusal::departmentGone};
 }
 
 /// Rows that the target lacks are taken over from the old keys; those it has keep their names, office and account.
@@ -46,6 +44,9 @@ void moveRegisterRows(Store& db, const DepartmentChange& change)
 {
     const DepartmentKey& from = change.opened;
     const DepartmentKey& to = change.target;
+    // The overview is not read again after a move, so it still offers the department that is gone.
+    if (!findAvdeling(db, from.orgnummer, from.avdelingsnr))
+        throw Refused{refusal::departmentGone};
     if (const auto workshop = findLeverandoer(db, from.orgnummer); workshop && !findLeverandoer(db, to.orgnummer))
         db.insert(Leverandoer{to.orgnummer, workshop->navn});
     if (!findAvdeling(db, to.orgnummer, to.avdelingsnr)) {

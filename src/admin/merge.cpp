@@ -76,7 +76,8 @@ IdMap copySettlements(TAMBUApp& goApp)
     IdMap oppgjarr;
     for (Oppgjoer& settlement : db.query<Oppgjoer>(selectFromSource(tableSql<Oppgjoer>()) + "ORDER BY o.rowid")) {
         const int id = nyoppgid(goApp);
-        const QString number = NyOppgNr(goApp, settlement.orgnummer, settlement.avdelingsnr, settlement.oppgjoernr);
+        const QString number =
+            keptOrNewNumber(goApp, settlement.orgnummer, settlement.avdelingsnr, settlement.oppgjoernr);
         if (id <= 0 || number.isEmpty())
             throw NoRoom();
         if (oppgjarr.try_emplace(settlement.oppgjoerid, MergedSettlement{settlement.oppgjoernr, id, number}).second)

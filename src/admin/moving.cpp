@@ -17,6 +17,8 @@ QString storeMove(TAMBUApp& goApp, int oppgjoerid, const Destination& destinatio
     QString outcome = "Oppgjøret er oppdatert.";
     const DepartmentKey& target = destination.department;
     if (!target.isEmpty() && target != DepartmentKey{settlement->orgnummer, settlement->avdelingsnr}) {
+        if (!findAvdeling(goApp.db(), target.orgnummer, target.avdelingsnr))
+            return refusal::departmentGone;
         const auto number = moveToDepartment(goApp, *settlement, target);
         if (!number)
             return refusal::noFreeNumber;
@@ -35,16 +37,11 @@ QString storeMove(TAMBUApp& goApp, int oppgjoerid, const Destination& destinatio
 
 std::optional<QString> moveToDepartment(TAMBUApp& goApp, const Oppgjoer& settlement, const DepartmentKey& target)
 {
-    Store& db = goApp.db();
-    QString number = settlement.oppgjoernr;
-    if (db.value<bool>("SELECT 1 FROM oppgjoer WHERE orgnummer = ? AND avdelingsnr = ? AND oppgjoernr = ?",
-                       target.orgnummer, target.avdelingsnr, number)) {
-        number = NyOppgNr(goApp, target.orgnummer, target.avdelingsnr, number);
-        if (number.isEmpty())
-            return std::nullopt;
-    }
-    db.execute("UPDATE oppgjoer SET orgnummer = ?, avdelingsnr = ?, oppgjoernr = ? WHERE oppgjoerid = ?",
-               target.orgnummer, target.avdelingsnr, number, settlement.oppgjoerid);
+    const QString number = keptOrNewNumber(goApp, target.orgnummer, target.avdelingsnr, settlement.oppgjoernr);
+    if (number.isEmpty())
+        return std::nullopt;
+    goApp.db().execute("UPDATE oppgjoer SET orgnummer = ?, avdelingsnr = ?, oppgjoernr = ? WHERE oppgjoerid = ?",
+                       target.orgnummer, target.avdelingsnr, number, settlement.oppgjoerid);
     return number;
 }
 

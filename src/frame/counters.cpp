@@ -26,6 +26,12 @@ int drawFromSettings(TAMBUApp& goApp, const std::function<int(Store&)>& draw)
     return settingsRowLocked;
 }
 
+bool isTaken(Store& db, const QString& orgnummer, const QString& avdelingsnr, const QString& number)
+{
+    return db.value<bool>("SELECT 1 FROM oppgjoer WHERE orgnummer = ? AND avdelingsnr = ? AND oppgjoernr = ?",
+                          orgnummer, avdelingsnr, number);
+}
+
 QString firstCandidate(const QString& proposal)
 {
     if (proposal.size() == 6)
@@ -88,11 +94,7 @@ QString NyOppgNr(TAMBUApp& goApp, const QString& orgnummer, const QString& avdel
 {
     if (trimBlanks(proposal).size() < 6)
         return {};
-    const auto isFree = [&](const QString& number) {
-        return !goApp.db().value<bool>(
-            "SELECT 1 FROM oppgjoer WHERE orgnummer = ? AND avdelingsnr = ? AND oppgjoernr = ?", orgnummer, avdelingsnr,
-            number);
-    };
+    const auto isFree = [&](const QString& number) { return !isTaken(goApp.db(), orgnummer, avdelingsnr, number); };
 
     const bool testMode = goApp.gnTestModus > 0;
     const QString first = firstCandidate(trimBlanks(proposal));
@@ -102,6 +104,12 @@ QString NyOppgNr(TAMBUApp& goApp, const QString& orgnummer, const QString& avdel
         goApp.isWorkshop() && !testMode ? otherSequences(first.left(6), proposal) : withLetters(first);
     const auto found = std::find_if(others.begin(), others.end(), isFree);
     return found == others.end() ? QString() : *found;
+}
+
+QString keptOrNewNumber(TAMBUApp& goApp, const QString& orgnummer, const QString& avdelingsnr, const QString& number)
+{
+    return isTaken(goApp.db(), orgnummer, avdelingsnr, number) ? NyOppgNr(goApp, orgnummer, avdelingsnr, number)
+                                                               : number;
 }
 
 } // namespace tambu

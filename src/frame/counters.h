@@ -19,4 +19,8 @@ int nyedinr(TAMBUApp& goApp);
 /// It reserves nothing: call it in the transaction that stores the number.
 QString NyOppgNr(TAMBUApp& goApp, const QString& orgnummer, const QString& avdelingsnr, const QString& proposal);
 
+/// For a settlement that comes into the department with a number of its own: that number, letter and all, when it is
+/// free there, and otherwise what NyOppgNr() makes of it.
+QString keptOrNewNumber(TAMBUApp& goApp, const QString& orgnummer, const QString& avdelingsnr, const QString& number);
+
 } // namespace tambu

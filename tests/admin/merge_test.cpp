@@ -66,9 +66,18 @@ TEST_F(Merge, CarriesEverythingOverUnderNewIdsAndFreeNumbers)
     EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(merged)) << "the first merge left something behind";
 }
 
+TEST_F(Merge, KeepsAFreeNumberWhole)
+{
+    there.db().execute(
+        "UPDATE oppgjoer SET orgnummer = '999999999', oppgjoernr = iif(oppgjoerid = 1, '20250301B', '20250301')");
+    EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(merged));
+    EXPECT_THAT(here.db().query<QString>("SELECT oppgjoernr FROM oppgjoer ORDER BY oppgjoerid"),
+                ElementsAre("20250201", "20250301B", "20250301"));
+}
+
 TEST_F(Merge, ASettlementWithoutIdOrNumberStopsItWithNothingStored)
 {
-    there.db().execute("UPDATE oppgjoer SET oppgjoernr = '2025' WHERE oppgjoerid = 2");
+    there.db().execute("UPDATE oppgjoer SET orgnummer = '888888888', oppgjoernr = '2025'");
     EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(stopped));
 
     there.db().execute("UPDATE oppgjoer SET oppgjoernr = '20250201'");

@@ -179,6 +179,24 @@ TEST_F(Registers, AWorkshopThatKeepsADepartmentKeepsItsRow)
     EXPECT_EQ(ui.shown.last(), "Endringen er lagret.");
 }
 
+TEST_F(Registers, NothingIsMovedFromOrToADepartmentThatHasMovedAway)
+{
+    const int id = add(home, "20250201");
+    add(sister, "20250202");
+    ui.answers = {true, true, true};
+    ASSERT_TRUE(saveDepartment(goApp, {home, sister, testDay, testDay}));
+    ui.shown.clear();
+
+    EXPECT_FALSE(saveDepartment(goApp, {home, sister}));
+    goApp.SettCurr(id);
+    moveCurrentSettlement(goApp, {home, {}});
+
+    const QString gone = "Avdelingen finnes ikke. Endringen er ikke lagret.";
+    EXPECT_THAT(ui.shown, ElementsAre(HasText("Ønsker du"), gone, HasText("Bekreft"), gone));
+    EXPECT_EQ(findAvdeling(db, sister.orgnummer, sister.avdelingsnr)->fradato, testDay);
+    EXPECT_EQ(placeOf(id), "999999999/00002 20250201");
+}
+
 TEST_F(OfficeRegisters, ChecksTheDatesAndReportsOnlyWhatWasStored)
 {
     add(home, "20250201");
