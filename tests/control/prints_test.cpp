@@ -57,6 +57,27 @@ TEST_F(Prints, AnInvoiceNamesItsArticlesAsOnTheDayOfDelivery)
     EXPECT_THAT(desk.ui.shown, IsEmpty());
 }
 
+TEST_F(Prints, AnInvoiceMakesNoAnswerOfAMissingValue)
+{
+    Desk desk(installation, Edition::Workshop);
+    addInvoice(desk.goApp, desk.goApp.CurrOppgjoerId);
+    const std::pair<std::string, const char*> cases[] = {
+        {"alder = 0", "Alder | 0\n"},
+        {"alder = -1", "Alder | \n"},
+        {"yrkesskade = 0", "Yrkesskade | \n"},
+        {"yrkesskade = 1", "Yrkesskade | Ja\n"},
+        {"yrkesskade = 2", "Yrkesskade | Nei\n"},
+        {"yrkesskade = 7", "Yrkesskade | 7\n"},
+        {"arbnorge = 0", "i Norge | Nei\n"},
+        {"arbnorge = 2", "i Norge | 2\n"},
+    };
+    for (const auto& [change, line] : cases) {
+        desk.db().execute("UPDATE regning SET " + change);
+        ASSERT_TRUE(tamb3100(desk.goApp, 1));
+        EXPECT_THAT(textOf(desk.ui.printed.back()), HasText(line));
+    }
+}
+
 TEST_F(Prints, TheControlReportIsMarkedPrintedOnlyWhenItWas)
 {
     Desk desk(installation, Edition::LocalOffice);
@@ -124,6 +145,22 @@ TEST_F(Prints, TheCombinedInvoiceShowsWhatIsToBePaid)
           "Konto 2510001 (OP) | 9.000,00 | 2.000,00 | 11.000,00", "Konto 2510001 (OP) | 300,00 | 0,00 | 300,00",
           "Del 1 | Godkjent | TST1234 | 14.03.2025 | 9.000,00", "Del 2, Irland (IRL) | Ikke godkjent"})
         EXPECT_THAT(textOf(desk.ui.printed[0]), HasText(line));
+}
+
+TEST_F(Prints, IrelandIsCountedOnceWhenAFileOfFormat0ClaimedItInPartOne)
+{
+    Oppgjoer settlement = settlementOfBothParts();
+    settlement.sum[*indexOfCode(countries, u"E")] = settlement.sumdel2 = 100_kr;
+    settlement.sumdel1 = 11000_kr;
+    settlement.faktura[0] = 11100_kr;
+    settlement.faktdel2[0] = 2100_kr;
+    Desk desk(installation, Edition::LocalOffice, settlement);
+    tamb4400(desk.goApp, Output::Printer);
+
+    EXPECT_THAT(textOf(desk.ui.printed.at(0)),
+                AllOf(HasText("Sum refusjon | 9.000,00 | 2.100,00 | 11.100,00"),
+                      HasText("Del 1 | Godkjent | TST1234 | 14.03.2025 | 9.000,00"),
+                      HasText("Del 2, Irland (IRL) | Ikke godkjent |  |  | 2.000,00"), Not(HasText("Ikke fordelt"))));
 }
 
 TEST_F(Prints, TheBookingsAddUpWhenTheFileLackedACode)

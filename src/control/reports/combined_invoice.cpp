@@ -85,6 +85,23 @@ bool isInPartTwo(const blmapp& goApp, const Oppgjoer& settlement, const Country&
     return country.isInPartTwo(settlement.irladel1 || goApp.isWorkshop());
 }
 
+/// A file of format 0 counts Ireland and Austria in the sum of part 1, but lists them under part 2, where the office
+/// controls and approves them. Their amounts follow, or they would be shown in both.
+Oppgjoer withPartsAsListed(const blmapp& goApp, Oppgjoer settlement)
+{
+    Amount alwaysPartTwo;
+    Amount eitherPart;
+    for (std::size_t i = 0; i < countries.size(); ++i) {
+        if (isInPartTwo(goApp, settlement, countries[i]))
+            (countries[i].part == Part::Either ? eitherPart : alwaysPartTwo) += settlement.sum[i];
+    }
+    if (settlement.sumdel2 == alwaysPartTwo) {
+        settlement.sumdel1 -= eitherPart;
+        settlement.sumdel2 += eitherPart;
+    }
+    return settlement;
+}
+
 QString countryText(const Country& country)
 {
     return QString("%1 (%2)").arg(country.name, country.codeText());
@@ -159,7 +176,7 @@ Report::Table approvalTable(const blmapp& goApp, const Oppgjoer& settlement)
 
 Report tamr4400(const blmapp& goApp, const CombinedInvoice& invoice)
 {
-    const Oppgjoer& settlement = invoice.oppgjoer;
+    const Oppgjoer settlement = withPartsAsListed(goApp, invoice.oppgjoer);
     return {.layout = "tamr4400",
             .title = (settlement.kreditnota ? "Samleregning (kreditnota)" : "Samleregning") + warningOf(settlement),
             .subtitle = settlementSubtitle(goApp),
@@ -175,7 +192,7 @@ Report tamr4401(const blmapp& goApp, const CombinedInvoice& invoice)
 {
     Report report = tamr4400(goApp, invoice);
     report.layout = "tamr4401";
-    report.blocks.emplace_back(approvalTable(goApp, invoice.oppgjoer));
+    report.blocks.emplace_back(approvalTable(goApp, withPartsAsListed(goApp, invoice.oppgjoer)));
     return report;
 }
 

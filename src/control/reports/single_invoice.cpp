@@ -23,6 +23,12 @@ QString yesOrNo(bool yes)
     return yes ? "Ja" : "Nei";
 }
 
+/// A code that means neither is shown as it is, and a missing one not at all.
+QString yesOrNo(int code, int codeForNo)
+{
+    return code == 1 || code == codeForNo ? yesOrNo(code == 1) : numberOrBlank(code);
+}
+
 QString countryText(const QString& konvpas)
 {
     const auto country = indexOfCode(countries, konvpas);
@@ -53,11 +59,11 @@ Report::Fields patientFields(const Regning& invoice)
             {{"Navn", invoice.patientName()},
              {"Fødselsnr", invoice.foedselsnr},
              {"Kjønn", invoice.kjoenn},
-             {"Alder", QString::number(invoice.alder)},
+             {"Alder", invoice.alder < 0 ? QString() : QString::number(invoice.alder)},
              {"Bokommune", invoice.kommune},
              {"Konvensjonsland", countryText(invoice.konvpas)},
              {"EØS-dokumentasjon", invoice.eosdok},
-             {"Arbeidstaker i Norge", yesOrNo(invoice.arbnorge == 1)}}};
+             {"Arbeidstaker i Norge", yesOrNo(invoice.arbnorge, 0)}}};
 }
 
 Report::Fields decisionFields(const Regning& invoice)
@@ -65,7 +71,7 @@ Report::Fields decisionFields(const Regning& invoice)
     return {"Rekvisisjon og vedtak",
             {{"Diagnose", invoice.diagnose},
              {"Årsak til behov", invoice.aarsakbehov},
-             {"Yrkesskade", yesOrNo(invoice.yrkesskade == 1)},
+             {"Yrkesskade", yesOrNo(invoice.yrkesskade, 2)},
              {"Leges ID", numberOrBlank(invoice.legeid)},
              {"Rekvirert av", numberOrBlank(invoice.rekvirertav)},
              {"Type søknad", invoice.typesoknad},
