@@ -72,6 +72,24 @@ TEST_F(Approving, CountriesWithoutAnAmountInPartTwoFollowPartOne)
     EXPECT_EQ(stored(inPartOne).del2[ireland], (Approval{false, "TST1234", testDay.addDays(1)}));
 }
 
+TEST_F(Approving, IrelandAndAustriaAreShownInOnePartOnly)
+{
+    const auto amountsIn = [](const Screen& screen, const QString& part) {
+        const Screen frame = screen.within(part);
+        return frame.text("Irland") + '|' + frame.text("Østerrike");
+    };
+    for (const bool irladel1 : {false, true}) {
+        const int id = add(irladel1 ? "20250201" : "20250202", [&](Oppgjoer& row) {
+            row.irladel1 = irladel1;
+            row.sum[indexOfCode(countries, u"A").value()] = 250_kr;
+        });
+        open({id}, [&](const Screen& screen) {
+            EXPECT_EQ(amountsIn(screen, irladel1 ? "Del 1" : "Del 2"), "-75,50|250,00");
+            EXPECT_EQ(amountsIn(screen, irladel1 ? "Del 2" : "Del 1"), "|");
+        });
+    }
+}
+
 TEST_F(Approving, IsStoredOnlyWhenConfirmed)
 {
     const int id = add("20250201");
@@ -100,6 +118,20 @@ TEST_F(Approving, IsStoredOnlyWhenConfirmed)
     EXPECT_EQ(stored(id).del1, approvedToday);
     EXPECT_EQ(stored(id).del2[spain], approvedToday);
     EXPECT_THAT(unapprovedCountries(id), ElementsAre("IRL", "FL"));
+
+    ui.shown.clear();
+    ui.answers = {false, true};
+    open({id}, [&](const Screen& screen) {
+        screen.click("Forkast");
+        EXPECT_EQ(stored(id).del1, approvedToday);
+        screen.click("Forkast");
+        EXPECT_FALSE(screen.button("Del 1 godkjent").isChecked() || screen.button("Malta").isChecked());
+        EXPECT_TRUE(screen.button("Spania").isChecked());
+    });
+    const QString question = "Bekreft fjerning av godkjenning av del 1.";
+    EXPECT_THAT(ui.shown, ElementsAre(question, question, "Oppgjørets del1 data er oppdatert i databasen"));
+    EXPECT_EQ(stored(id).del1, (Approval{false, "TST1234", testDay}));
+    EXPECT_EQ(unapprovedCountries(id).size(), 16);
 }
 
 TEST_F(Approving, AChangeThatIsNotStoredIsNeitherAnnouncedNorShown)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +32,10 @@ bool reads(QString caption, const QString& wanted)
 
 /// The first control of that kind which is on show and satisfies the condition, or null.
 template <class Control, class Condition>
-Control* findShown(const QDialog& dialog, Condition condition)
+Control* findShown(const QWidget& area, Condition condition)
 {
-    for (Control* control : dialog.findChildren<Control*>()) {
-        if (control->window() == &dialog && control->isVisibleTo(&dialog) && condition(*control))
+    for (Control* control : area.findChildren<Control*>()) {
+        if (control->window() == area.window() && control->isVisibleTo(area.window()) && condition(*control))
             return control;
     }
     return nullptr;
@@ -186,6 +187,15 @@ Screen::Screen(QDialog& dialog)
 {
 }
 
+Screen Screen::within(const QString& title) const
+{
+    Screen narrowed(m_dialog);
+    narrowed.m_area = findShown<QGroupBox>(*m_area, [&](const QGroupBox& box) { return reads(box.title(), title); });
+    if (!narrowed.m_area)
+        endStep("No frame \"" + title + '"');
+    return narrowed;
+}
+
 void Screen::click(const QString& caption) const
 {
     for (QTabBar* tabs : m_dialog.findChildren<QTabBar*>()) {
@@ -202,10 +212,10 @@ void Screen::click(const QString& caption) const
 QAbstractButton& Screen::button(const QString& caption) const
 {
     auto* found =
-        findShown<QAbstractButton>(m_dialog, [&](const auto& button) { return reads(button.text(), caption); });
+        findShown<QAbstractButton>(*m_area, [&](const auto& button) { return reads(button.text(), caption); });
     if (!found)
         found =
-            findShown<QAbstractButton>(m_dialog, [&](const auto& button) { return reads(button.toolTip(), caption); });
+            findShown<QAbstractButton>(*m_area, [&](const auto& button) { return reads(button.toolTip(), caption); });
     if (!found)
         endStep("No button \"" + caption + '"');
     return *found;
@@ -214,7 +224,7 @@ QAbstractButton& Screen::button(const QString& caption) const
 QWidget& Screen::field(const QString& label) const
 {
     const auto* found =
-        findShown<QLabel>(m_dialog, [&](const QLabel& shown) { return shown.buddy() && reads(shown.text(), label); });
+        findShown<QLabel>(*m_area, [&](const QLabel& shown) { return shown.buddy() && reads(shown.text(), label); });
     if (!found)
         endStep("No field \"" + label + '"');
     return *found->buddy();
@@ -266,7 +276,7 @@ QString Screen::text(const QString& label) const
 
 bool Screen::shows(const QString& text) const
 {
-    return findShown<QLabel>(m_dialog, [&](const QLabel& label) { return label.text().contains(text); }) != nullptr;
+    return findShown<QLabel>(*m_area, [&](const QLabel& label) { return label.text().contains(text); }) != nullptr;
 }
 
 void Screen::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
@@ -277,7 +287,7 @@ void Screen::press(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 
 QTableView& Screen::grid() const
 {
-    auto* found = findShown<QTableView>(m_dialog, [](const QTableView&) { return true; });
+    auto* found = findShown<QTableView>(*m_area, [](const QTableView&) { return true; });
     if (!found)
         endStep("No grid");
     return *found;

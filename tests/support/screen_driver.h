@@ -17,6 +17,8 @@ public:
 
     QDialog& dialog() const { return m_dialog; }
     bool isOpen() const { return m_dialog.isVisible(); }
+    /// The screen narrowed to the frame with this title, for a label that stands in more than one.
+    Screen within(const QString& title) const;
 
     /// Presses a button, tick box or option, named by its caption or else its tooltip.
     void click(const QString& caption) const;
@@ -44,6 +46,7 @@ public:
 
 private:
     QDialog& m_dialog;
+    const QWidget* m_area = &m_dialog;
 };
 
 struct Step {
