@@ -99,7 +99,7 @@ public:
     virtual bool escapePressed() = 0;
     /// Forgets an earlier Esc. While this is on, one that is pressed in a message or a screen counts too. See AbortKey.
     virtual void hearEscapeEverywhere(bool on) = 0;
-    /// Whether Shift+F3 was pressed since this was last asked.
+    /// Whether Shift+F3 was pressed, in any window, since this was last asked.
     virtual bool stopPressed() = 0;
     /// Forgets the keys typed ahead, and an attempt to close the main window, which otherwise takes effect when the
     /// work is over.

@@ -240,6 +240,13 @@ TEST(SendingWithRealKeys, EscStopsTheRunWhereverItIsPressed)
     }
 }
 
+TEST_F(WorkshopProgram, TheStopKeyIsHeardWhileAQuestionIsOpen)
+{
+    const auto pressStop = [](const Screen& question) { question.press(Qt::Key_F3, Qt::ShiftModifier); };
+    operate([&] { goApp.ui().okspm({{"Spørsmål"}}); }, {{"BLM0040", pressStop}});
+    EXPECT_TRUE(goApp.ui().stopPressed());
+}
+
 TEST_F(WorkshopProgram, TheFileDialogStaysOpenUntilItHasADirectoryAndAName)
 {
     const auto fillIn = [](const Screen& screen) {

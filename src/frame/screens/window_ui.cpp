@@ -19,6 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds repaintInterval(50);
 constexpr std::chrono::milliseconds longestWaitForDisplay(200);
 constexpr int detailWidth = 43;
+constexpr QKeyCombination stopKey = Qt::SHIFT | Qt::Key_F3;
 
 bool isAboutToOpen(const ActivityWindow* window)
 {
@@ -58,6 +59,7 @@ WindowUi::WindowUi()
     : m_status("STATUS", "STATUS")
     , m_wait("meld", gcSystem)
     , m_progress("thermomete", gcSystem)
+    , m_stopListener(std::make_unique<KeyListener>(stopKey, m_stop))
 {
 }
 
@@ -284,7 +286,7 @@ bool WindowUi::eventFilter(QObject* receiver, QEvent* event)
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         m_escape = m_escape || key.key() == Qt::Key_Escape;
-        m_stop = m_stop || key.keyCombination() == (Qt::SHIFT | Qt::Key_F3);
+        m_stop = m_stop || key.keyCombination() == stopKey;
         return true;
     }
     case QEvent::Close:

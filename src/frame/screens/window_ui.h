@@ -74,6 +74,7 @@ private:
     bool m_escape = false;
     bool m_stop = false;
     bool m_closeRequested = false;
+    std::unique_ptr<QObject> m_stopListener; ///< hears the key while a question is open, too
 };
 
 } // namespace tambu
