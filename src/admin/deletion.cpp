@@ -84,14 +84,14 @@ struct Expired {
 std::vector<Expired> findExpired(TAMBUApp& goApp, const MassDeletion& selection)
 {
     Conditions conditions;
-    addDepartment(conditions, selection.department);
     addPeriods(conditions, selection.includesOlder ? QString() : selection.period, selection.period);
     addRetentionRule(conditions, goApp);
     if (selection.onlyInvalid)
         conditions.add("ugyldig");
-    return goApp.db().query<Expired>("SELECT oppgjoerid, orgnummer, avdelingsnr FROM oppgjoer " + conditions.where()
-                                         + "ORDER BY oppgjoerid",
-                                     conditions.values());
+    auto expired = queryInSlices<Expired>(goApp.db(), "SELECT oppgjoerid, orgnummer, avdelingsnr FROM oppgjoer o",
+                                          settlementRange(selection.department), conditions);
+    std::ranges::stable_sort(expired, {}, &Expired::oppgjoerid);
+    return expired;
 }
 
 /// The number deleted; nothing when another user holds a settlement.

@@ -1,6 +1,7 @@
 #include "admin/detail_list.h"
 
 #include "admin/reports/detail_report.h"
+#include "frame/settlement_conditions.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -8,14 +9,41 @@
 namespace tambu {
 namespace {
 
+bool comesBefore(const Regning& a, const Regning& b, DetailOrder order)
+{
+    switch (order) {
+    case DetailOrder::RunningNumber:
+        break;
+    case DetailOrder::IdentityNumber:
+        return a.foedselsnr < b.foedselsnr;
+    case DetailOrder::Surname:
+        return std::is_lt(compareNorwegian(a.etternavn, b.etternavn));
+    case DetailOrder::DeliveryDate:
+        return a.leveringsdato < b.leveringsdato;
+    }
+    return a.lopenr < b.lopenr;
+}
+
+std::vector<Regning> approvedInStoredOrder(Store& db, int oppgjoerid)
+{
+    return db.inSlices([&] {
+        auto rowids = queryInSlices<std::int64_t>(db, "SELECT rowid FROM regning r", invoiceRange(oppgjoerid));
+        std::ranges::sort(rowids);
+        std::vector<Regning> invoices;
+        for (const std::int64_t rowid : rowids) {
+            if (auto invoice = db.find<Regning>("WHERE rowid = ? AND oppgjoerid = ? AND godkjent", rowid, oppgjoerid))
+                invoices.push_back(std::move(*invoice));
+        }
+        return invoices;
+    });
+}
+
 std::vector<Regning> approvedInvoices(const TAMBUApp& goApp, DetailOrder order)
 {
-    static const std::map<DetailOrder, std::string> keys = {{DetailOrder::RunningNumber, "lopenr"},
-                                                            {DetailOrder::IdentityNumber, "foedselsnr"},
-                                                            {DetailOrder::Surname, "etternavn COLLATE norsk"},
-                                                            {DetailOrder::DeliveryDate, "leveringsdato"}};
-    return goApp.db().select<Regning>("WHERE oppgjoerid = ? AND godkjent ORDER BY " + keys.at(order) + ", rowid",
-                                      goApp.CurrOppgjoerId);
+    std::vector<Regning> invoices = approvedInStoredOrder(goApp.db(), goApp.CurrOppgjoerId);
+    std::ranges::stable_sort(invoices,
+                             [order](const Regning& a, const Regning& b) { return comesBefore(a, b, order); });
+    return invoices;
 }
 
 QByteArray detailFile(const std::vector<Regning>& invoices)

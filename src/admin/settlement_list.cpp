@@ -22,18 +22,18 @@ std::string approvalFlagsJoinedBy(const std::string& connective)
 std::vector<ListedSettlement> listSettlements(Store& db, const SettlementFilter& filter)
 {
     Conditions conditions;
-    addDepartment(conditions, filter.department);
     addPeriods(conditions, filter.periodFrom, filter.periodTo);
     if (!filter.includesInvalid)
         conditions.add("NOT ugyldig");
 
     const std::string columns = "oppgjoerid, orgnummer, avdelingsnr,"
-                                " (SELECT navn FROM leverandoer WHERE orgnummer = oppgjoer.orgnummer), oppgjoernr,"
+                                " (SELECT navn FROM leverandoer WHERE orgnummer = o.orgnummer), oppgjoernr,"
                                 " antallregn, antallgodkjent, sumdel1 + sumdel2, sendtstatus, ugyldig, fakturanr, "
         + approvalFlagsJoinedBy(" OR ") + ", " + approvalFlagsJoinedBy(" AND ");
-    auto rows = db.query<ListedSettlement>(
-        "SELECT " + columns + " FROM oppgjoer " + conditions.where() + "ORDER BY oppgjoerid", conditions.values());
+    auto rows = queryInSlices<ListedSettlement>(db, "SELECT " + columns + " FROM oppgjoer o",
+                                                settlementRange(filter.department), conditions);
     std::erase_if(rows, [&](const auto& row) { return !matchesSendFilter(row.sendtstatus, filter.sendState); });
+    std::ranges::stable_sort(rows, {}, &ListedSettlement::oppgjoerid);
     return rows;
 }
 

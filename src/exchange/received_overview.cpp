@@ -1,7 +1,7 @@
 #include "exchange/received_overview.h"
 
 #include "exchange/reports/received_settlements.h"
-#include "platform/conditions.h"
+#include "frame/settlement_conditions.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -50,32 +50,31 @@ struct Deliveries {
     std::map<std::pair<QString, QString>, std::map<QString, int>> byDepartmentAndPeriod;
 };
 
-Deliveries findDeliveries(Store& db, const OverviewRequest& request)
+Deliveries findDeliveries(Store& db, const OverviewRequest& request, const std::vector<Department>& registered)
 {
     Conditions conditions;
-    conditions.add("NOT ugyldig AND period BETWEEN ? AND ?", periodOf(monthOf(request.fraoppgj)),
-                   periodOf(monthOf(request.tiloppgj)));
+    conditions.add("NOT ugyldig");
+    addPeriods(conditions, periodOf(monthOf(request.fraoppgj)), periodOf(monthOf(request.tiloppgj)));
     if (request.oppgjvalg != SettlementType::Both)
         conditions.add(request.oppgjvalg == SettlementType::Credit ? "kreditnota" : "NOT kreditnota");
-    if (!request.department.isEmpty())
-        conditions.add("orgnummer = ? AND avdelingsnr = ?", request.department.orgnummer,
-                       request.department.avdelingsnr);
-    conditions.add("(orgnummer, avdelingsnr) IN "
-                   "(SELECT orgnummer, avdelingsnr FROM avdeling JOIN leverandoer USING (orgnummer))");
 
-    struct Group {
+    std::set<std::pair<QString, QString>> keys;
+    for (const Department& department : registered)
+        keys.emplace(department.orgnummer, department.avdelingsnr);
+
+    struct Delivery {
         QString orgnummer;
         QString avdelingsnr;
         QString period;
-        int count;
     };
     Deliveries deliveries;
-    for (const Group& group :
-         db.query<Group>("SELECT orgnummer, avdelingsnr, substr(oppgjoernr, 1, 6) AS period, count(*) FROM oppgjoer "
-                             + conditions.where() + "GROUP BY orgnummer, avdelingsnr, period",
-                         conditions.values())) {
-        deliveries.workshops.insert(group.orgnummer);
-        deliveries.byDepartmentAndPeriod[{group.orgnummer, group.avdelingsnr}][group.period] = group.count;
+    for (const auto& [orgnummer, avdelingsnr, period] :
+         queryInSlices<Delivery>(db, "SELECT orgnummer, avdelingsnr, substr(oppgjoernr, 1, 6) FROM oppgjoer o",
+                                 settlementRange(request.department), conditions)) {
+        if (!keys.contains({orgnummer, avdelingsnr}))
+            continue;
+        deliveries.workshops.insert(orgnummer);
+        ++deliveries.byDepartmentAndPeriod[{orgnummer, avdelingsnr}][period];
     }
     return deliveries;
 }
@@ -132,11 +131,8 @@ ReceivedOverview countReceived(Store& db, const OverviewRequest& request)
          month <= monthOf(request.tiloppgj) && overview.oppgjper.size() < mostMonths; month = month.addMonths(1))
         overview.oppgjper.push_back(month);
 
-    Deliveries deliveries;
-    const std::vector<Department> departments = db.snapshot([&] {
-        deliveries = findDeliveries(db, request);
-        return registeredDepartments(db);
-    });
+    const std::vector<Department> departments = registeredDepartments(db);
+    Deliveries deliveries = findDeliveries(db, request, departments);
     overview.antpk = static_cast<int>(deliveries.byDepartmentAndPeriod.size());
     overview.antsh = static_cast<int>(deliveries.workshops.size());
 

@@ -22,12 +22,6 @@ Start startOf(const SearchCriteria& criteria)
     return delivery.from.date.isValid() && delivery.to.date.isValid() ? Start::DeliveryDate : Start::Settlements;
 }
 
-/// A plus sign keeps SQLite from looking a column up in its index.
-std::string column(const std::string& name, bool byIndex)
-{
-    return byIndex ? name : '+' + name;
-}
-
 void addEquality(Conditions& conditions, const std::string& name, const QString& text)
 {
     if (!text.isEmpty())
@@ -60,24 +54,26 @@ void addBeginningInAnyCase(Conditions& conditions, const std::string& name, cons
         conditions.add("instr(uppern(" + name + "), ?) = 1", uppern(text));
 }
 
-void addSettlementConditions(Conditions& conditions, const SearchCriteria& criteria, Start start)
+// The plus signs leave the indexes to the piece that is being read.
+
+void addSettlementConditions(Conditions& conditions, const SearchCriteria& criteria)
 {
     if (!criteria.department.isEmpty()) {
-        conditions.add(column("o.orgnummer", start == Start::Settlements) + " = ? AND o.avdelingsnr = ?",
-                       criteria.department.orgnummer, criteria.department.avdelingsnr);
+        conditions.add("+o.orgnummer = ? AND o.avdelingsnr = ?", criteria.department.orgnummer,
+                       criteria.department.avdelingsnr);
     }
     addEquality(conditions, "o.oppgjoernr", criteria.oppgjoernr);
     addPeriods(conditions, criteria.periodFrom, criteria.periodTo);
 }
 
-void addInvoiceConditions(Conditions& conditions, const SearchCriteria& criteria, Start start)
+void addInvoiceConditions(Conditions& conditions, const SearchCriteria& criteria)
 {
     if (!criteria.foedselsnr.isEmpty())
-        conditions.beginsWith(column("r.foedselsnr", start == Start::IdentityNumber), criteria.foedselsnr);
+        conditions.beginsWith("+r.foedselsnr", criteria.foedselsnr);
     addBeginningInAnyCase(conditions, "r.etternavn", criteria.etternavn);
     addBeginningInAnyCase(conditions, "r.fornavn", criteria.fornavn);
     addWholeNumber(conditions, "r.legeid", criteria.legeid);
-    addRange(conditions, column("r.leveringsdato", start == Start::DeliveryDate), criteria.leveringsdato);
+    addRange(conditions, "+r.leveringsdato", criteria.leveringsdato);
     addRange(conditions, "r.opprtkdato", criteria.opprtkdato);
     addRange(conditions, "r.tkvedtakdato", criteria.tkvedtakdato);
     addWholeNumber(conditions, "r.typearbeid", criteria.typearbeid);
@@ -89,10 +85,9 @@ void addInvoiceConditions(Conditions& conditions, const SearchCriteria& criteria
 
 Conditions conditionsOf(const SearchCriteria& criteria)
 {
-    const Start start = startOf(criteria);
     Conditions conditions;
-    addSettlementConditions(conditions, criteria, start);
-    addInvoiceConditions(conditions, criteria, start);
+    addSettlementConditions(conditions, criteria);
+    addInvoiceConditions(conditions, criteria);
     addEquality(conditions, "v.egenbetalingtype", uppern(criteria.egenbetalingtype));
     addWholeNumber(conditions, "v.iso9999", criteria.iso9999);
     addWholeNumber(conditions, "v.artikkelnr", criteria.artikkelnr);
@@ -122,6 +117,51 @@ QStringList storedSpellings(Store& db, const QString& beginning)
     return spellings;
 }
 
+/// Invoices that may be hits, and what tells their settlement.
+struct Candidates {
+    IndexRange invoices;
+    Conditions settlement = {};
+};
+
+std::vector<Candidates> bySettlement(Store& db, const SearchCriteria& criteria)
+{
+    struct Found {
+        std::int64_t rowid;
+        int oppgjoerid;
+    };
+    Conditions conditions;
+    addSettlementConditions(conditions, criteria);
+    conditions.add("NOT o.ugyldig");
+    std::vector<Candidates> candidates;
+    for (const Found& found : queryInSlices<Found>(db, "SELECT rowid, oppgjoerid FROM oppgjoer o",
+                                                   settlementRange(criteria.department), conditions))
+        candidates.emplace_back(Candidates{invoiceRange(found.oppgjoerid)}).settlement.add("o.rowid = ?", found.rowid);
+    return candidates;
+}
+
+Candidates between(const std::string& key, const QString& first, const QString& last)
+{
+    return {{"regning", "r", key, first, last}};
+}
+
+std::vector<Candidates> candidatesOf(Store& db, const SearchCriteria& criteria)
+{
+    std::vector<Candidates> candidates;
+    switch (startOf(criteria)) {
+    case Start::Settlements:
+        return bySettlement(db, criteria);
+    case Start::IdentityNumber:
+        return {between("foedselsnr", criteria.foedselsnr, afterAllBeginningWith(criteria.foedselsnr))};
+    case Start::DeliveryDate:
+        return {between("leveringsdato", criteria.leveringsdato.from.date.toString(Qt::ISODate),
+                        criteria.leveringsdato.to.date.toString(Qt::ISODate))};
+    case Start::Surname:
+        for (const QString& spelling : storedSpellings(db, criteria.etternavn))
+            candidates.push_back(between("etternavn", spelling, afterAllBeginningWith(spelling)));
+    }
+    return candidates;
+}
+
 } // namespace
 
 bool SearchCriteria::narrowsTheSearch() const
@@ -129,33 +169,39 @@ bool SearchCriteria::narrowsTheSearch() const
     return !conditionsOf(*this).isEmpty();
 }
 
-SearchQuery searchQuery(Store& db, const SearchCriteria& criteria)
+void forEachSearchQuery(Store& db, const SearchCriteria& criteria, const std::function<void(const SearchQuery&)>& visit)
 {
-    const Start start = startOf(criteria);
     Conditions conditions = conditionsOf(criteria);
     conditions.add("r.oppgjoerid = o.oppgjoerid AND NOT o.ugyldig");
     if (criteria.onlyApproved)
         conditions.add("r.godkjent");
-    if (start == Start::Surname)
-        conditions.beginsWithAny("r.etternavn", storedSpellings(db, criteria.etternavn));
 
     std::string text = "SELECT r.legeid, r.foedselsnr, r.etternavn || ', ' || r.fornavn, r.opprtkdato,"
                        " r.leveringsdato, r.rekvisisjonsnr, r.lopenr, r.sumrefusjon, o.oppgjoernr, r.sumegenbet,"
                        " o.orgnummer || '/' || o.avdelingsnr, o.oppgjoerid, r.yrkesskade, r.tkvedtakdato, ";
     text += criteria.concernsLines() ? "v.artikkelnr, v.egenbetalingtype, v.egenbetaling, v.iso9999" : "0, '', 0, 0";
     // CROSS JOIN makes SQLite take the tables in the order written.
-    text += start == Start::Settlements ? " FROM oppgjoer o CROSS JOIN regning r "
-                                        : " FROM regning r CROSS JOIN oppgjoer o ";
+    text += startOf(criteria) == Start::Settlements ? " FROM oppgjoer o CROSS JOIN regning r "
+                                                    : " FROM regning r CROSS JOIN oppgjoer o ";
     if (criteria.concernsLines())
         text += "CROSS JOIN varelinj v ON v.oppgjoerid = r.oppgjoerid AND v.lopenr = r.lopenr ";
-    return {text + conditions.where(), conditions.values()};
+
+    for (const Candidates& candidates : candidatesOf(db, criteria)) {
+        forEachPiece(db, candidates.invoices, [&](const Conditions& piece) {
+            const Conditions all = piece.with(candidates.settlement).with(conditions);
+            visit({text + all.where(), all.values()});
+        });
+    }
 }
 
 SearchResult searchInvoices(Store& db, const SearchCriteria& criteria)
 {
-    return db.snapshot([&] {
-        const SearchQuery query = searchQuery(db, criteria);
-        return SearchResult{db.query<Hit>(query.text, query.values), criteria.concernsLines()};
+    return db.inSlices([&] {
+        SearchResult result{.hasLines = criteria.concernsLines()};
+        forEachSearchQuery(db, criteria, [&](const SearchQuery& query) {
+            std::ranges::move(db.query<Hit>(query.text, query.values), std::back_inserter(result.hits));
+        });
+        return result;
     });
 }
 

@@ -81,7 +81,8 @@ struct SearchQuery {
     SqlValues values;
 };
 
-/// The statement that searchInvoices() runs, for those who want to know its plan.
-SearchQuery searchQuery(Store& db, const SearchCriteria& criteria);
+/// The short statements that searchInvoices() runs, for those who want to know their plans.
+void forEachSearchQuery(Store& db, const SearchCriteria& criteria,
+                        const std::function<void(const SearchQuery&)>& visit);
 
 } // namespace tambu

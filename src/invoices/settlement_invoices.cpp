@@ -2,6 +2,7 @@
 
 #include "control/code_conversion.h"
 #include "frame/send_state.h"
+#include "frame/settlement_conditions.h"
 #include "platform/text.h"
 
 namespace tambu {
@@ -26,15 +27,16 @@ QString articleName(Store& db, int artikkelnr)
 
 std::vector<ListedInvoice> listInvoices(Store& db, int oppgjoerid)
 {
-    return db.query<ListedInvoice>("SELECT lopenr, regnid, bestillingsdato, leveringsdato, foedselsnr,"
-                                   " substr(trim(etternavn) || ',' || fornavn, 1, 62), sumegenbet, sumrefusjon"
-                                   " FROM regning WHERE oppgjoerid = ? ORDER BY lopenr",
-                                   oppgjoerid);
+    return queryInSlices<ListedInvoice>(db,
+                                        "SELECT lopenr, regnid, bestillingsdato, leveringsdato, foedselsnr,"
+                                        " substr(trim(etternavn) || ',' || fornavn, 1, 62), sumegenbet, sumrefusjon"
+                                        " FROM regning r",
+                                        invoiceRange(oppgjoerid));
 }
 
 std::vector<Regning> invoicesOf(Store& db, int oppgjoerid)
 {
-    return db.select<Regning>("WHERE oppgjoerid = ? ORDER BY lopenr", oppgjoerid);
+    return queryInSlices<Regning>(db, tableSql<Regning>().select + "r", invoiceRange(oppgjoerid));
 }
 
 std::vector<int> findByInvoiceId(Store& db, int oppgjoerid, const QString& beginning)

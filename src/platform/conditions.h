@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/statement.h"
-
-#include <QStringList>
+#include "platform/text.h"
 
 namespace tambu {
+
+/// A text that sorts after every one with this beginning, and before all other later ones.
+inline QString afterAllBeginningWith(const QString& prefix)
+{
+    return withoutTrailingBlanks(prefix).toString() + QString::fromUcs4(U"\U0010FFFF");
+}
 
 /// The WHERE clause of a search, put together from the criteria that the user filled in.
 /// The texts of the conditions are the program's own; what the user typed goes in as values only.
@@ -13,27 +18,28 @@ public:
     template <class... Values>
     void add(const std::string& condition, const Values&... values)
     {
-        m_text += (m_text.empty() ? "WHERE (" : " AND (") + condition + ')';
+        m_text += (isEmpty() ? "(" : " AND (") + condition + ')';
         (m_values.emplace_back(values), ...);
     }
 
-    /// Every character of the prefix is matched as itself, and an index on the column is used.
-    void beginsWith(const std::string& column, const QString& prefix) { beginsWithAny(column, {prefix}); }
-
-    /// Without any prefix, nothing matches.
-    void beginsWithAny(const std::string& column, const QStringList& prefixes)
+    /// These and the others.
+    Conditions with(const Conditions& others) const
     {
-        std::string ranges;
-        for (const QString& prefix : prefixes) {
-            ranges += (ranges.empty() ? "" : " OR ") + column + " >= ? AND " + column + " < ? || char(0x10FFFF)";
-            m_values.insert(m_values.end(), 2, prefix);
-        }
-        add(ranges.empty() ? "0" : ranges);
+        Conditions all = *this;
+        all.m_text += (isEmpty() || others.isEmpty() ? "" : " AND ") + others.m_text;
+        all.m_values.insert(all.m_values.end(), others.m_values.begin(), others.m_values.end());
+        return all;
+    }
+
+    /// Every character of the prefix is matched as itself, and an index on the column is used.
+    void beginsWith(const std::string& column, const QString& prefix)
+    {
+        add(column + " >= ? AND " + column + " < ?", prefix, afterAllBeginningWith(prefix));
     }
 
     bool isEmpty() const { return m_text.empty(); }
     /// "WHERE ... ", or a blank when there is no condition.
-    std::string where() const { return m_text + ' '; }
+    std::string where() const { return isEmpty() ? " " : "WHERE " + m_text + ' '; }
     const SqlValues& values() const { return m_values; }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <SQLiteCpp/Database.h>
@@ -19,6 +20,8 @@ namespace {
 constexpr std::size_t maxPreparedStatements = 400;
 /// Everyone ahead in the queue gets in or gives up within one busy wait, so only a frozen process exhausts this.
 constexpr int turnsToWait = 30;
+/// Long beside the round trips that a transaction costs on a file server, and short for whoever waits.
+constexpr std::chrono::milliseconds sliceLength(100);
 
 Failure inUse(const QString& details, Location location)
 {
@@ -118,11 +121,16 @@ void Store::executeAlone(const Sql& sql)
 void Store::perform(Activity activity, const std::function<void()>& work, Location caller)
 {
     if (inTransaction()) {
-        if (activity == Activity::Writing && m_activity == Activity::Reading)
+        if (activity == Activity::Writing && m_activity != Activity::Writing)
             throw std::logic_error("A snapshot cannot write");
         // SQLite rolls back by itself after some failures; what followed would be stored piece by piece.
         if (sqlite3_get_autocommit(m_database->getHandle()) != 0)
             throw std::logic_error("The transaction went on after a failure");
+        // Only what stands directly in a sliced read gives way; a snapshot inside one stays whole.
+        const bool isSliced = m_activity == Activity::ReadingInSlices;
+        if (isSliced)
+            giveWayIfDue(caller);
+        const QScopedValueRollback outer(m_activity, isSliced ? activity : m_activity);
         work();
         return;
     }
@@ -167,6 +175,15 @@ void Store::begin(Activity activity, Location caller)
         executeAlone({"BEGIN", caller});
         executeAlone({"PRAGMA schema_version", caller});
     }
+    m_begunAt = std::chrono::steady_clock::now();
+}
+
+void Store::giveWayIfDue(Location caller)
+{
+    if (std::chrono::steady_clock::now() - m_begunAt < sliceLength)
+        return;
+    executeAlone({"COMMIT", caller});
+    begin(Activity::Reading, caller);
 }
 
 void Store::run(Activity activity, const Sql& sql, const StatementUse& use)

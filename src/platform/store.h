@@ -66,6 +66,14 @@ public:
         return resultOf(Activity::Reading, work, caller);
     }
 
+    /// Like a snapshot, for reading that may take long: between two statements it lets those who wait have their turn,
+    /// several times a second. So each statement must be short (see slices.h), and may see what others have changed.
+    template <class Work>
+    auto inSlices(Work&& work, Location caller = Location::here())
+    {
+        return resultOf(Activity::ReadingInSlices, work, caller);
+    }
+
     /// The rows of a query, each as a single value or as a plain struct with the columns as its members.
     template <class Result, class... Values>
     std::vector<Result> query(const Sql& sql, const Values&... values)
@@ -150,7 +158,7 @@ public:
     }
 
 private:
-    enum class Activity { None, Reading, Writing };
+    enum class Activity { None, Reading, ReadingInSlices, Writing };
     using StatementUse = std::function<void(Statement&)>;
 
     template <class Work>
@@ -182,6 +190,7 @@ private:
     void perform(Activity activity, const std::function<void()>& work, Location caller);
     void performOnce(Activity activity, const std::function<void()>& work, Location caller);
     void begin(Activity activity, Location caller);
+    void giveWayIfDue(Location caller);
     void run(Activity activity, const Sql& sql, const StatementUse& use);
     int change(const Sql& sql, const StatementUse& bind);
     void withStatement(const Sql& sql, const StatementUse& use);
@@ -191,6 +200,7 @@ private:
     std::unordered_map<std::string, Statement> m_statements;
     std::chrono::milliseconds m_busyWait;
     std::chrono::steady_clock::time_point m_busySince;
+    std::chrono::steady_clock::time_point m_begunAt;
     Turnstile m_turnstile;
     FailureHandler m_failureHandler;
     Activity m_activity = Activity::None;

@@ -41,6 +41,25 @@ TEST(Sharing, TwoProcessesNeverDrawTheSameId)
     EXPECT_EQ(*ids.begin(), 1);
 }
 
+TEST(Sharing, AReadInSlicesLetsAWriterIn)
+{
+    const Installation installation;
+    ChildProcess writer([&] {
+        const Workstation user(installation, Edition::Workshop, withRealWaits());
+        installation.write("started", "");
+        ASSERT_TRUE(eventually([&] { return fileExists(installation.path("reading")); }));
+        user.db().insert(Logg());
+    });
+    ASSERT_TRUE(eventually([&] { return fileExists(installation.path("started")); }));
+
+    const Workstation user(installation, Edition::Workshop, withRealWaits());
+    user.db().inSlices([&] {
+        installation.write("reading", "");
+        EXPECT_TRUE(eventually([&] { return user.db().value<bool>("SELECT 1 FROM logg"); }));
+    });
+    EXPECT_TRUE(writer.succeeded());
+}
+
 TEST(Sharing, ARowLockIsFreeAtOnceWhenItsHolderIsKilled)
 {
     const Installation installation;

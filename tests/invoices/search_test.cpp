@@ -1,6 +1,7 @@
 #include "invoice_fixture.h"
 #include "invoices/hit_export.h"
 #include "invoices/hit_order.h"
+#include "platform/slices.h"
 
 namespace tambu::test {
 namespace {
@@ -99,16 +100,42 @@ TEST_F(Search, ReachesItsHitsThroughAnIndex)
         QString detail;
     };
     for (const auto& [criteria, index] : cases) {
-        const SearchQuery query = searchQuery(db, criteria);
         QString plan;
-        for (const PlanStep& step : db.query<PlanStep>("EXPLAIN QUERY PLAN " + query.text, query.values))
-            plan += step.detail + u'\n';
+        forEachSearchQuery(db, criteria, [&](const SearchQuery& query) {
+            for (const PlanStep& step : db.query<PlanStep>("EXPLAIN QUERY PLAN " + query.text, query.values))
+                plan += step.detail + u'\n';
+        });
         SCOPED_TRACE(plan.toStdString());
         EXPECT_TRUE(plan.contains(QString("SEARCH r USING INDEX ") + index));
         EXPECT_FALSE(plan.contains("SCAN r") || plan.contains("SCAN v") || plan.contains("AUTOMATIC"));
         if (criteria.oppgjoernr.isEmpty()) {
             EXPECT_TRUE(plan.contains("SEARCH o USING INDEX oppgjoer_oppgjoerid"));
         }
+    }
+}
+
+TEST_F(Search, FindsEachHitOnceAndInTheOrderOfItsIndexWithShortStatements)
+{
+    constexpr int count = 4 * rowsInPiece + 7;
+    db.transaction([&] { addInvoices(count); });
+    // Half of them share one value of each key, and the others have values of their own on both sides of it.
+    db.execute("UPDATE regning SET foedselsnr = printf('0%04d', iif(lopenr % 2, 500, 1000 - lopenr))");
+    db.execute("UPDATE regning SET etternavn = 'TEST' || foedselsnr,"
+               " leveringsdato = date('2020-01-01', foedselsnr || ' days')");
+    const std::pair<SearchCriteria, std::string> cases[] = {
+        {{.iso9999 = "62409"}, "lopenr"},
+        {{.department = department}, "lopenr"},
+        {{.foedselsnr = "0"}, "foedselsnr"},
+        {{.etternavn = "test", .iso9999 = "62409"}, "etternavn"},
+        {{.leveringsdato = {day(2020, 1, 1), day(2025, 1, 1)}}, "leveringsdato"},
+    };
+    for (const auto& [criteria, key] : cases) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(runningNumbers(searchInvoices(db, criteria).hits),
+                  db.query<int>("SELECT lopenr FROM regning ORDER BY " + key + ", rowid"));
+        forEachSearchQuery(db, criteria, [&](const SearchQuery& query) {
+            EXPECT_LE(db.query<Hit>(query.text, query.values).size(), rowsInPiece);
+        });
     }
 }
 

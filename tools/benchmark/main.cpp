@@ -59,6 +59,7 @@ public:
         std::printf("Longest time without a repaint in any run: %.3f s\n", m_longestStall);
         compareScreens();
         showHitList();
+        showSharing();
     }
 
 private:
@@ -145,6 +146,14 @@ private:
             printTime(what, time);
             std::puts("");
         }
+    }
+
+    void showSharing() const
+    {
+        const SharingFigures figures = measureBroadSearch(m_large);
+        std::printf("\nA search of all lines in %d invoices, while another workstation writes\n", largeSize());
+        printTime("search", figures.search);
+        std::printf("\nLongest wait of the writer: %.3f s (goal: under 1)\n", figures.longestWait);
     }
 
     const int m_fileSize;

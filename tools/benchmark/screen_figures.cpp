@@ -5,7 +5,10 @@
 #include "invoices/screens/invoice_list.h"
 #include "invoices/screens/invoice_viewer.h"
 #include "invoices/screens/search_screen.h"
+#include "platform/files.h"
 #include "support/screen_driver.h"
+
+#include <thread>
 
 namespace tambu::benchmark {
 namespace {
@@ -69,6 +72,31 @@ Time timeSearch(TAMBUApp& goApp, const QString& label, const QString& text, int 
     return time;
 }
 
+/// Long enough for any wait to be measured, and not to end in the error dialog.
+Environment patientEnvironment()
+{
+    Environment environment = test::testEnvironment();
+    environment.lockWait = std::chrono::minutes(5);
+    return environment;
+}
+
+/// Writes a line of the log fifty times a second, and leaves its longest wait in a file.
+void keepWriting(const test::Installation& installation)
+{
+    const test::Workstation user(installation, Edition::Workshop, patientEnvironment());
+    installation.write("writing", "");
+    double longest = 0;
+    while (!fileExists(installation.path("searched"))) {
+        const Stopwatch stopwatch;
+        user.db().transaction([&] {
+            longest = std::max(longest, stopwatch.elapsed().wall);
+            user.db().insert(Logg());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    installation.write("waited", QByteArray::number(longest));
+}
+
 } // namespace
 
 ScreenFigures measureScreens(const test::Installation& installation, const Batch& batch)
@@ -116,6 +144,27 @@ HitListFigures measureHitList(const test::Installation& installation, const Batc
             figures.scroll = timeAction(screen, [&] { screen.grid().scrollToBottom(); });
         };
         test::operate([&] { tamb3200(program.app()); }, {{"TAMB3200", work}});
+        return figures;
+    });
+}
+
+SharingFigures measureBroadSearch(const test::Installation& installation)
+{
+    return inOwnProcess([&] {
+        test::ChildProcess writer([&] { keepWriting(installation); });
+        require(test::eventually([&] { return fileExists(installation.path("writing")); }), "the writer started");
+        test::RunningProgram program(Edition::Workshop, patientEnvironment());
+        require(program.start(installation.iniPath()), "the program started");
+        SharingFigures figures;
+        const auto search = [&](const Screen& screen) {
+            screen.type("ISO 9999:", "61206");
+            figures.search = timeAction(screen, [&] { screen.click("Søk"); });
+            require(hitCount(screen) > 0, "the search found its lines");
+        };
+        test::operate([&] { tamb3200(program.app()); }, {{"TAMB3200", search}});
+        installation.write("searched", "");
+        require(writer.succeeded(), "every write succeeded");
+        figures.longestWait = installation.read("waited").toDouble();
         return figures;
     });
 }

@@ -29,4 +29,12 @@ struct HitListFigures {
 /// Lists all invoices of the batch's month and the nine before it, and sorts them by one heading after another.
 HitListFigures measureHitList(const test::Installation& installation, const Batch& batch);
 
+struct SharingFigures {
+    Time search;
+    double longestWait = 0; ///< in seconds, from the start of a write until it has the database
+};
+
+/// Searches the lines of every invoice, while a workstation in another process keeps writing.
+SharingFigures measureBroadSearch(const test::Installation& installation);
+
 } // namespace tambu::benchmark
