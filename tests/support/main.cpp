@@ -6,8 +6,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "default.warning=false");
-    // No test may reach a real printer.
+    // No test may reach a real printer, nor find one that announces itself on the network.
     qputenv("CUPS_SERVER", "/dev/null");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/dev/null");
     testing::InitGoogleMock(&argc, argv);
     const QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -4,18 +4,24 @@
 #include "frame/screens/print_preview.h"
 #include "frame/screens/report_pages.h"
 #include "platform/files.h"
+#include "platform/print_queue.h"
 
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace tambu {
 
 namespace {
+
+/// Under this key, which has no public name, Qt's dialog leaves the options that it has no other place for.
+constexpr auto cupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
 
 bool systemHasPrinter()
 {
@@ -39,8 +45,8 @@ bool paintPages(const Report& report, const TAMBUApp& goApp, QPagedPaintDevice& 
     return painter.end();
 }
 
-/// The PDF is made in memory, because Qt does not notice a write to its file that fails.
-bool savePdf(const Report& report, const TAMBUApp& goApp, const QString& path)
+/// It is made in memory, because Qt notices neither a write that fails nor a queue that refuses.
+std::optional<QByteArray> pdfOf(const Report& report, const TAMBUApp& goApp)
 {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -48,7 +54,50 @@ bool savePdf(const Report& report, const TAMBUApp& goApp, const QString& path)
     writer.setTitle(report.title);
     writer.setCreator(gcSystem + ' ' + gcVersjon);
     writer.setPageMargins({});
-    return paintPages(report, goApp, writer) && saveFile(path, pdf.data());
+    return paintPages(report, goApp, writer) ? std::optional(pdf.data()) : std::nullopt;
+}
+
+bool savePdf(const Report& report, const TAMBUApp& goApp, const QString& path)
+{
+    const auto pdf = pdfOf(report, goApp);
+    return pdf && saveFile(path, *pdf);
+}
+
+QString sidesOf(QPrinter::DuplexMode duplex, bool landscape)
+{
+    if (duplex == QPrinter::DuplexNone)
+        return "one-sided";
+    const bool shortEdge = duplex == QPrinter::DuplexShortSide || (duplex == QPrinter::DuplexAuto && landscape);
+    return shortEdge ? "two-sided-short-edge" : "two-sided-long-edge";
+}
+
+std::shared_ptr<QPrinter> copyOf(const QPrinter& setUp)
+{
+    auto copy = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    copy->setPrinterName(setUp.printerName());
+    copy->setCopyCount(setUp.copyCount());
+    copy->setCollateCopies(setUp.collateCopies());
+    copy->setDuplex(setUp.duplex());
+    copy->setColorMode(setUp.colorMode());
+    copy->printEngine()->setProperty(cupsOptions, setUp.printEngine()->property(cupsOptions));
+    return copy;
+}
+
+/// With what the user chose in the set-up.
+PrintJob jobFor(const Report& report, const QPrinter& setUp)
+{
+    PrintJob job{setUp.printerName(), report.title.isEmpty() ? report.layout : report.title};
+    const QStringList namesAndValues = setUp.printEngine()->property(cupsOptions).toStringList();
+    for (qsizetype name = 0; name + 1 < namesAndValues.size(); name += 2)
+        job.options[namesAndValues[name]] = namesAndValues[name + 1];
+
+    job.options["media"] = "A4";
+    job.options["copies"] = QString::number(setUp.copyCount());
+    job.options["Collate"] = setUp.collateCopies() ? "True" : "False";
+    job.options["sides"] = sidesOf(setUp.duplex(), report.landscape);
+    if (setUp.colorMode() == QPrinter::GrayScale)
+        job.options["print-color-mode"] = "monochrome";
+    return job;
 }
 
 /// Takes a name that no other print, from this workstation or another, has or will get. Empty when that fails.
@@ -92,20 +141,34 @@ void Printing::setUp()
 {
     if (!systemHasPrinter())
         return;
-    QPrintDialog dialog(&printer(), topWindow());
+    // The dialog changes its printer also when it is cancelled.
+    const auto candidate = copyOf(printer());
+    QPrintDialog dialog(candidate.get(), topWindow());
     // The choice serves every later print, so it can name neither a file nor certain pages.
     dialog.setOptions(QAbstractPrintDialog::PrintCollateCopies);
-    dialog.exec();
+    // Qt has only a dialog for printing. Here nothing is printed, or held back, by either button.
+    dialog.setObjectName("Skriveroppsett");
+    dialog.setWindowTitle("Skriveroppsett");
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>({}, Qt::FindDirectChildrenOnly)) {
+        for (const auto& [which, caption] :
+             {std::pair(QDialogButtonBox::Ok, "OK"), {QDialogButtonBox::Cancel, "Behold oppsettet"}}) {
+            buttons->button(which)->setText(caption);
+            buttons->button(which)->setIcon({});
+        }
+    }
+    if (dialog.exec() == QDialog::Accepted)
+        m_printer = candidate;
 }
 
 PrintResult Printing::print(const Report& report, const TAMBUApp& goApp)
 {
     if (!systemHasPrinter())
         return printToNewPdf(report, goApp);
-    QPrinter& device = printer();
-    device.setDocName(report.title.isEmpty() ? report.layout : report.title);
-    device.setFullPage(true);
-    return {paintPages(report, goApp, device) && device.printerState() != QPrinter::Error, {}};
+    const auto pdf = pdfOf(report, goApp);
+    if (!pdf)
+        return {};
+    const auto refusal = submitToQueue(jobFor(report, printer()), *pdf);
+    return {.made = !refusal, .refusal = refusal.value_or(QString())};
 }
 
 bool Printing::printToFile(const Report& report, const TAMBUApp& goApp, const QString& path)

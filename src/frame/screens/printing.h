@@ -13,6 +13,7 @@ class TAMBUApp;
 struct PrintResult {
     bool made = false;
     QString pdfPath; ///< where the print went on a machine without a printer
+    QString refusal; ///< the print server's own words, when it did not take the print
 };
 
 /// Puts reports on paper, in files and on the screen. The caller tells the user when that fails.
@@ -20,7 +21,7 @@ class Printing {
 public:
     /// Lets the user choose the printer for the prints that follow. Shows nothing when the system has none.
     void setUp();
-    /// To the printer, or as printToNewPdf() when the system has none.
+    /// To the printer, made when its queue has taken it; as printToNewPdf() when the system has none.
     PrintResult print(const Report& report, const TAMBUApp& goApp);
     /// A PDF, whole or not at all.
     bool printToFile(const Report& report, const TAMBUApp& goApp, const QString& path);

@@ -178,7 +178,7 @@ bool WindowUi::print(const Report& report)
     requireNothingOpen();
     const PrintResult result = m_printing.print(report, app());
     if (!result.made)
-        message("Klarer ikke å skrive ut: " + report.title);
+        message("Klarer ikke å skrive ut: " + report.title + (result.refusal.isEmpty() ? "" : "\r" + result.refusal));
     else if (!result.pdfPath.isEmpty())
         m_mainWindow.showLastPrint(result.pdfPath);
     return result.made;
