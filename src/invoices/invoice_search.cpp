@@ -183,8 +183,9 @@ void forEachSearchQuery(Store& db, const SearchCriteria& criteria, const std::fu
     // CROSS JOIN makes SQLite take the tables in the order written.
     text += startOf(criteria) == Start::Settlements ? " FROM oppgjoer o CROSS JOIN regning r "
                                                     : " FROM regning r CROSS JOIN oppgjoer o ";
+    // Without the plus sign it would go through the lines of the whole piece for each invoice.
     if (criteria.concernsLines())
-        text += "CROSS JOIN varelinj v ON v.oppgjoerid = r.oppgjoerid AND v.lopenr = r.lopenr ";
+        text += "CROSS JOIN varelinj v ON v.oppgjoerid = r.oppgjoerid AND v.lopenr = +r.lopenr ";
 
     for (const Candidates& candidates : candidatesOf(db, criteria)) {
         forEachPiece(db, candidates.invoices, [&](const Conditions& piece) {

@@ -108,6 +108,7 @@ TEST_F(Search, ReachesItsHitsThroughAnIndex)
         SCOPED_TRACE(plan.toStdString());
         EXPECT_TRUE(plan.contains(QString("SEARCH r USING INDEX ") + index));
         EXPECT_FALSE(plan.contains("SCAN r") || plan.contains("SCAN v") || plan.contains("AUTOMATIC"));
+        EXPECT_EQ(plan.contains("varelinj_oppgjoerid (oppgjoerid=? AND lopenr=?)"), criteria.concernsLines());
         if (criteria.oppgjoernr.isEmpty()) {
             EXPECT_TRUE(plan.contains("SEARCH o USING INDEX oppgjoer_oppgjoerid"));
         }

@@ -88,10 +88,8 @@ void keepWriting(const test::Installation& installation)
     double longest = 0;
     while (!fileExists(installation.path("searched"))) {
         const Stopwatch stopwatch;
-        user.db().transaction([&] {
-            longest = std::max(longest, stopwatch.elapsed().wall);
-            user.db().insert(Logg());
-        });
+        user.db().insert(Logg());
+        longest = std::max(longest, stopwatch.elapsed().wall);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     installation.write("waited", QByteArray::number(longest));

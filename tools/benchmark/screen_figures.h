@@ -31,7 +31,7 @@ HitListFigures measureHitList(const test::Installation& installation, const Batc
 
 struct SharingFigures {
     Time search;
-    double longestWait = 0; ///< in seconds, from the start of a write until it has the database
+    double longestWait = 0; ///< in seconds, for a whole write with its commit
 };
 
 /// Searches the lines of every invoice, while a workstation in another process keeps writing.
