@@ -2,7 +2,9 @@
 
 #include "frame/app.h"
 #include "frame/error_handler.h"
+#include "frame/ini_file.h"
 #include "frame/region.h"
+#include "frame/schema.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -32,20 +34,25 @@ constexpr StandardDirectory standardDirectories[] = {
     {&blmapp::DirFrikort, "frikort", false},
 };
 
+void applyStandardDirectories(blmapp& goApp)
+{
+    goApp.DirStdHoved = goApp.DirStd;
+    for (const StandardDirectory& directory : standardDirectories) {
+        if ((goApp.*directory.member).isEmpty())
+            goApp.*directory.member = joinPath(goApp.DirStd, directory.name);
+    }
+}
+
 void applyDefaults(TAMBUApp& goApp)
 {
     const QFileInfo program(goApp.environment().programFile);
     const QFileInfo programHere(QDir::current(), program.fileName());
     if (goApp.DirStd.isEmpty())
         goApp.DirStd = (programHere.isFile() ? programHere : program).absolutePath();
-    goApp.DirStdHoved = goApp.DirStd;
     if (goApp.isLocalOffice() && programHere.isFile())
         goApp.ProgramDato = programHere.lastModified().toString(u"yyyyMMdd HH:mm:ss");
 
-    for (const StandardDirectory& directory : standardDirectories) {
-        if ((goApp.*directory.member).isEmpty())
-            goApp.*directory.member = joinPath(goApp.DirStd, directory.name);
-    }
+    applyStandardDirectories(goApp);
     if (goApp.DirDataSamlet.isEmpty())
         goApp.DirDataSamlet = joinPath(goApp.DirStd, goApp.isLocalOffice() ? "samlet/data" : "data");
     if (goApp.DirTemp.isEmpty()) {
@@ -55,13 +62,76 @@ void applyDefaults(TAMBUApp& goApp)
     }
 }
 
-void moveIntoRegion(TAMBUApp& goApp)
+void moveIntoRegion(blmapp& goApp)
 {
     for (const StandardDirectory& directory : standardDirectories) {
         if (directory.perRegion)
             goApp.*directory.member = DirJust(goApp.*directory.member, directory.name, goApp.RegionNr);
     }
     goApp.DirStd = joinPath(goApp.DirStd, goApp.RegionNr);
+}
+
+/// A relative path is meant for a program that is started where its ini file lies, which the installer seldom is.
+void anchorDirectories(blmapp& settings, const QString& root)
+{
+    const auto anchor = [&](QString& path) {
+        if (isRelativePath(path))
+            path = QDir::cleanPath(joinPath(root, path));
+    };
+    anchor(settings.DirStd);
+    anchor(settings.DirStdHoved);
+    for (const StandardDirectory& directory : standardDirectories)
+        anchor(settings.*directory.member);
+}
+
+/// What the ini file puts outside the base is its administrator's to make, but for the data directory.
+DatabaseSite siteOf(const blmapp& settings)
+{
+    QStringList directories = {settings.DirStdHoved, joinPath(settings.DirStdHoved, "brukere"), settings.DirStd,
+                               settings.DirData};
+    for (const QString& directory : {settings.DirInn, settings.DirInnBu, settings.DirInnFeil, settings.DirUt,
+                                     settings.DirUtOk, settings.DirBackup, settings.DirRestore}) {
+        if (directory.startsWith(joinPath(settings.DirStdHoved, {})))
+            directories << directory;
+    }
+    return {settings.DirData, directories};
+}
+
+std::vector<DatabaseSite> regionalSites(const blmapp& undivided)
+{
+    QStringList numbers;
+    for (const Region& region : regions)
+        numbers << region.number;
+    if (!undivided.RegionFraInifil.isEmpty() && !numbers.contains(undivided.RegionFraInifil))
+        numbers << undivided.RegionFraInifil;
+
+    std::vector<DatabaseSite> sites;
+    for (const QString& number : numbers) {
+        blmapp settings = undivided;
+        settings.RegionNr = number;
+        moveIntoRegion(settings);
+        sites.push_back(siteOf(settings));
+    }
+    const auto isUnused = [](const DatabaseSite& site) { return !isDirectory(site.dataDirectory); };
+    if (!std::ranges::all_of(sites, isUnused))
+        std::erase_if(sites, isUnused);
+    return sites;
+}
+
+/// A data directory under another name than the standard one is shared by all regions, and so may a link be.
+std::vector<DatabaseSite> withoutRepeats(const std::vector<DatabaseSite>& sites)
+{
+    std::vector<DatabaseSite> distinct;
+    for (const DatabaseSite& site : sites) {
+        const auto same = std::ranges::find_if(distinct, [&](const DatabaseSite& earlier) {
+            return QDir(resolvePath(earlier.dataDirectory)) == QDir(resolvePath(site.dataDirectory));
+        });
+        if (same == distinct.end())
+            distinct.push_back(site);
+        else
+            same->directories += site.directories;
+    }
+    return distinct;
 }
 
 } // namespace
@@ -130,6 +200,24 @@ void warnOfMissingDirectories(TAMBUApp& goApp)
     if (!isDirectory(goApp.DirTemp))
         goApp.ui().message("Katalog for lokale midlertidige filer finnes ikke,\reller er ikke skrivbar: "
                            + goApp.DirTemp);
+}
+
+InstallationPlan installationIn(const QString& base)
+{
+    const QString root = QDir::cleanPath(resolvePath(base));
+    const QString iniPath = joinPath(root, gcSystem + ".ini");
+    blmapp settings;
+    settings.DirStd = root;
+    if (!applyIniFile(settings, iniPath) && fileExists(iniPath))
+        throw Failure(errorNumber::accessDenied, "Kan ikke lese filen " + iniPath);
+    applyStandardDirectories(settings);
+    anchorDirectories(settings, root);
+
+    std::vector<DatabaseSite> sites = settings.Regionvis ? regionalSites(settings) : std::vector<DatabaseSite>();
+    // The division means nothing to the other two editions, which go on using a database from before it.
+    if (!settings.Regionvis || fileExists(joinPath(settings.DirData, containerFileName)))
+        sites.push_back(siteOf(settings));
+    return {withoutRepeats(sites), iniPath, "kataloghoved=" + root.toUtf8() + '\n'};
 }
 
 } // namespace tambu

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "frame/installation.h"
 
 namespace tambu {
 
@@ -18,5 +18,10 @@ QString DirJust(const QString& directory, const QString& standardName, const QSt
 void settleDirectories(TAMBUApp& goApp);
 
 void warnOfMissingDirectories(TAMBUApp& goApp);
+
+/// Where the programs look for their databases when they are started with the ini file in `base`, or with the one that
+/// a new installation gets there. Of a divided office's regions it takes those that have a data directory, and all of
+/// them when none has.
+InstallationPlan installationIn(const QString& base);
 
 } // namespace tambu

@@ -114,14 +114,20 @@ void IniFile::applyTo(blmapp& goApp) const
     apply(numberKeys, [](const QString& value) { return static_cast<int>(leadingNumber(value.left(9))); });
 }
 
+bool applyIniFile(blmapp& goApp, const QString& path)
+{
+    const auto bytes = readFile(path, maxFileSize);
+    if (bytes)
+        IniFile(*bytes).applyTo(goApp);
+    return bytes.has_value();
+}
+
 void LesIni(blmapp& goApp, const QString& iniPath, const QString& programDirectory)
 {
     const QString name = gcSystem + ".ini";
     for (const QString& path : {iniPath, name, joinPath(programDirectory, name)}) {
-        if (const auto bytes = readFile(path, maxFileSize)) {
-            IniFile(*bytes).applyTo(goApp);
+        if (applyIniFile(goApp, path))
             return;
-        }
     }
 }
 

@@ -25,6 +25,9 @@ private:
     QHash<QString, QString> m_values;
 };
 
+/// False when the file cannot be read.
+bool applyIniFile(blmapp& goApp, const QString& path);
+
 /// Applies the first that can be read of the file given, TAMBU.ini in the current directory and TAMBU.ini beside the
 /// program. Without any of them the defaults stay.
 void LesIni(blmapp& goApp, const QString& iniPath, const QString& programDirectory);

@@ -4,11 +4,12 @@
 #include "frame/reference_csv.h"
 #include "frame/rows.h"
 #include "frame/schema.h"
-#include "frame/system.h"
 #include "platform/files.h"
 
 #include <QDir>
 #include <QScopeGuard>
+
+#include <span>
 
 // Naming the resource keeps the linker from leaving it out of the static library. The macro works only outside
 // namespaces.
@@ -20,24 +21,23 @@ static void linkStarterTables()
 namespace tambu {
 namespace {
 
-constexpr std::array directories = {"inn", "innbu", "innfeil", "ut", "utok", "data", "backup", "restore", "brukere"};
 constexpr qint64 maxCsvSize = 256 << 20;
 constexpr std::chrono::seconds lockWait(4);
 
 /// A reference table that has been read and found sound.
 struct ReferenceTable {
     const TableDefinition& definition;
+    LoadedTable loaded;
     std::function<void(Store&)> replaceRows;
 };
 
+using ReferenceTables = std::vector<ReferenceTable>;
+
 /// Nothing when the directory has no such file.
-std::optional<QByteArray> readCsv(const QString& directory, const QString& name)
+std::optional<QByteArray> readGivenFile(const QString& directory, const QString& name)
 {
-    if (directory.isEmpty()) {
-        linkStarterTables();
-        QFile builtIn(":/data/" + name);
-        return builtIn.open(QIODevice::ReadOnly) ? std::optional(builtIn.readAll()) : std::nullopt;
-    }
+    if (directory.isEmpty())
+        return std::nullopt;
     const QString path = joinPath(directory, name);
     auto bytes = readFile(path, maxCsvSize);
     if (!bytes && fileExists(path))
@@ -45,34 +45,56 @@ std::optional<QByteArray> readCsv(const QString& directory, const QString& name)
     return bytes;
 }
 
+QByteArray readStarterFile(const QString& name)
+{
+    linkStarterTables();
+    QFile builtIn(":/data/" + name);
+    return builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
+}
+
 template <TableRow Row>
-void addIfGiven(std::vector<ReferenceTable>& tables, const QString& directory)
+ReferenceTable readReferenceTable(const QString& directory)
 {
     const QString name = QString(Row::table) + ".csv";
-    const auto bytes = readCsv(directory, name);
-    if (!bytes)
-        return;
+    const std::optional<QByteArray> given = readGivenFile(directory, name);
     try {
-        auto replaceRows = [rows = rowsFromCsv<Row>(*bytes)](Store& db) {
+        std::vector<Row> rows = rowsFromCsv<Row>(given ? *given : readStarterFile(name));
+        const LoadedTable loaded{Row::table, std::ssize(rows), !given};
+        auto replaceRows = [rows = std::move(rows)](Store& db) {
             db.execute(std::string("DELETE FROM ") + Row::table);
             db.insertAll(rows);
         };
-        tables.push_back({schemaTable(Row::table), std::move(replaceRows)});
+        return {schemaTable(Row::table), loaded, std::move(replaceRows)};
     } catch (const CsvError& error) {
         throw Failure(errorNumber::unknown,
                       QString("%1, linje %2: %3").arg(name, QString::number(error.line()), error.what()));
     }
 }
 
-std::vector<ReferenceTable> readReferenceTables(const QString& directory)
+/// All five: those that the directory has, and the starter table for the rest.
+ReferenceTables readReferenceTables(const QString& directory)
 {
-    std::vector<ReferenceTable> tables;
-    addIfGiven<Kommune>(tables, directory);
-    addIfGiven<Poststed>(tables, directory);
-    addIfGiven<Trkontor>(tables, directory);
-    addIfGiven<Icd10>(tables, directory);
-    addIfGiven<Produkt>(tables, directory);
-    return tables;
+    if (!directory.isEmpty() && !isDirectory(directory))
+        throw Failure(errorNumber::fileMissing, "Katalogen finnes ikke: " + directory);
+    return {readReferenceTable<Kommune>(directory), readReferenceTable<Poststed>(directory),
+            readReferenceTable<Trkontor>(directory), readReferenceTable<Icd10>(directory),
+            readReferenceTable<Produkt>(directory)};
+}
+
+ReferenceTables givenOnes(const ReferenceTables& tables, const QString& directory)
+{
+    ReferenceTables given;
+    QStringList missing;
+    for (const ReferenceTable& table : tables) {
+        if (table.loaded.isStarter)
+            missing << table.loaded.name + ".csv";
+        else
+            given.push_back(table);
+    }
+    if (given.empty() && !directory.isEmpty())
+        throw Failure(errorNumber::fileMissing,
+                      "Katalogen " + directory + " har ingen av filene " + missing.join(", "));
+    return given;
 }
 
 /// The files and directories that an installation has made so far. They go with this object, unless they are kept.
@@ -148,13 +170,8 @@ void createContainer(Store& db)
     db.insert(Oppsett{.dbversjon = schemaVersion, .ediformatnr = 3, .faktauto = 1, .autougyldig = true});
 }
 
-void installAfresh(const QString& base, const std::vector<ReferenceTable>& tables)
+void installAfresh(NewFiles& made, const QString& data, const ReferenceTables& tables)
 {
-    NewFiles made;
-    for (const char* directory : directories)
-        made.makeDirectory(joinPath(base, directory));
-    const QString data = joinPath(base, "data");
-    made.writeUnlessPresent(joinPath(base, gcSystem + ".ini"), "kataloghoved=" + base.toUtf8() + '\n');
     made.writeUnlessPresent(joinPath(data, lockFileName), {});
     makeMissingFreeTables(made, data);
     for (const ReferenceTable& table : tables) {
@@ -171,20 +188,22 @@ void installAfresh(const QString& base, const std::vector<ReferenceTable>& table
                 table.replaceRows(db);
         }
     });
-    made.keep();
 }
 
-void replaceReferenceTables(const QString& dataDirectory, const std::vector<ReferenceTable>& tables)
+/// Each database is committed only when the later ones are, so one that is busy or too old leaves all as they were.
+void replaceReferenceTables(NewFiles& made, std::span<const QString> dataDirectories, const ReferenceTables& tables)
 {
+    if (dataDirectories.empty() || tables.empty())
+        return;
+    const QString& dataDirectory = dataDirectories.front();
     RecordLocks locks(joinPath(dataDirectory, lockFileName), lockWait);
     if (!locks.openShared())
-        throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
+        throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker", dataDirectory);
     Store db(joinPath(dataDirectory, containerFileName), Store::Access::ReadWrite, lockWait);
     db.takeTurnsAt(locks.turnstile());
     if (db.value<int>("SELECT dbversjon FROM oppsett") < schemaVersion)
-        throw Failure(errorNumber::unknown, "Databasen må oppgraderes først. Start programmet én gang.");
+        throw Failure(errorNumber::unknown, "Databasen må oppgraderes først. Start programmet én gang.", dataDirectory);
 
-    NewFiles made;
     makeMissingFreeTables(made, dataDirectory);
     for (const ReferenceTable& table : tables) {
         const TableDefinition& definition = table.definition;
@@ -194,22 +213,39 @@ void replaceReferenceTables(const QString& dataDirectory, const std::vector<Refe
     db.transaction([&] {
         for (const ReferenceTable& table : tables)
             table.replaceRows(db);
+        replaceReferenceTables(made, dataDirectories.subspan(1), tables);
     });
-    made.keep();
 }
 
 } // namespace
 
-void install(const QString& base, const QString& referenceDirectory)
+std::vector<InstalledDatabase> install(const InstallationPlan& plan, const QString& referenceDirectory)
 {
-    if (!referenceDirectory.isEmpty() && !isDirectory(referenceDirectory))
-        throw Failure(errorNumber::fileMissing, "Katalogen finnes ikke: " + referenceDirectory);
-    const QString root = QDir::cleanPath(resolvePath(base));
-    const QString data = joinPath(root, "data");
-    if (!fileExists(joinPath(data, containerFileName)))
-        installAfresh(root, readReferenceTables(referenceDirectory));
-    else if (!referenceDirectory.isEmpty()) // the starter tables must never displace the agency's lists
-        replaceReferenceTables(data, readReferenceTables(referenceDirectory));
+    const ReferenceTables all = readReferenceTables(referenceDirectory);
+    const ReferenceTables given = givenOnes(all, referenceDirectory);
+
+    NewFiles made;
+    std::vector<InstalledDatabase> result;
+    std::vector<QString> fresh;
+    std::vector<QString> existing;
+    for (const DatabaseSite& site : plan.sites) {
+        const bool isNew = !fileExists(joinPath(site.dataDirectory, containerFileName));
+        (isNew ? fresh : existing).push_back(site.dataDirectory);
+        result.push_back({site.dataDirectory, isNew, {}});
+        std::ranges::transform(isNew ? all : given, std::back_inserter(result.back().tables), &ReferenceTable::loaded);
+        if (!isNew)
+            continue;
+        for (const QString& directory : site.directories)
+            made.makeDirectory(resolvePath(directory));
+    }
+
+    if (!fresh.empty())
+        made.writeUnlessPresent(plan.iniPath, plan.iniText);
+    for (const QString& dataDirectory : fresh)
+        installAfresh(made, resolvePath(dataDirectory), all);
+    replaceReferenceTables(made, existing, given);
+    made.keep();
+    return result;
 }
 
 } // namespace tambu

@@ -169,6 +169,10 @@ std::vector<qsizetype> placesOfFields(const TableSql& table, const std::vector<C
         if (std::exchange(places[column - table.columns.begin()], place) >= 0)
             throw CsvError(names.line, "feltet er nevnt to ganger: " + name);
     }
+    if (places.front() < 0)
+        throw CsvError(names.line, "nøkkelfeltet mangler: " + QString::fromStdString(table.columns.front().name));
+    if (records.size() == 1)
+        throw CsvError(names.line + 1, "filen har ingen rader");
     for (const CsvRecord& record : records) {
         if (record.cells.size() != names.cells.size())
             throw CsvError(

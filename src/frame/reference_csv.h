@@ -42,12 +42,13 @@ QString readCell(const QString& cell, int width, Amount& amount);
 QString readCell(const QString& cell, int width, QDate& date);
 
 /// For each of the table's fields, its place among the cells, or -1. Throws CsvError unless the first record names
-/// fields of the table and every record is as long as that one.
+/// fields of the table, its key among them, and is followed by others that are as long.
 std::vector<qsizetype> placesOfFields(const TableSql& table, const std::vector<CsvRecord>& records);
 
 } // namespace detail
 
-/// The columns may come in any order, and a field without a column stays empty. Throws CsvError.
+/// The columns may come in any order, and a field without a column stays empty. The table's first field is its key,
+/// which every row must have. Throws CsvError.
 template <TableRow Row>
 std::vector<Row> rowsFromCsv(QByteArrayView bytes)
 {
@@ -57,8 +58,12 @@ std::vector<Row> rowsFromCsv(QByteArrayView bytes)
     for (auto record = records.begin() + 1; record != records.end(); ++record) {
         auto place = places.begin();
         forEachField(rows.emplace_back(), [&](const FieldInfo& field, auto& value) {
+            const bool isKey = place == places.begin();
+            const auto noValue = value;
             const QString cell = record->cells.value(*place++);
-            const QString fault = cell.isEmpty() ? QString() : detail::readCell(cell, field.width, value);
+            QString fault = cell.isEmpty() ? QString() : detail::readCell(cell, field.width, value);
+            if (fault.isEmpty() && isKey && value == noValue)
+                fault = "mangler verdi";
             if (!fault.isEmpty())
                 throw CsvError(record->line, QString::fromStdString(field.column()) + u' ' + fault);
         });

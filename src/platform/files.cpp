@@ -153,6 +153,11 @@ QString joinPath(const QString& directory, const QString& name)
     return native.endsWith(u'/') ? native + name : native + u'/' + name;
 }
 
+bool isRelativePath(const QString& path)
+{
+    return !hasDrive(path) && !nativePath(path).startsWith(u'/');
+}
+
 bool isOnDiskette(QStringView path)
 {
     return path.startsWith(u"A:", Qt::CaseInsensitive) || path.startsWith(u"B:", Qt::CaseInsensitive);

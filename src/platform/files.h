@@ -21,6 +21,8 @@ QString nativePath(QString path);
 /// The native path without one separator at its end; the root stays.
 QString withoutTrailingSeparator(const QString& path);
 QString joinPath(const QString& directory, const QString& name);
+/// True for a path that begins with neither a separator nor a drive.
+bool isRelativePath(const QString& path);
 /// True for a path that begins with "A:" or "B:".
 bool isOnDiskette(QStringView path);
 

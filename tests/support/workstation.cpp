@@ -1,5 +1,6 @@
 #include "support/workstation.h"
 
+#include "frame/directories.h"
 #include "frame/installation.h"
 #include "frame/schema.h"
 #include "platform/files.h"
@@ -19,7 +20,7 @@ Environment withClock(Environment environment, const QDateTime& now)
 
 Installation::Installation()
 {
-    install(path());
+    install(installationIn(path()));
     QDir(path()).mkdir("temp");
     addIniLine("katalogtemp=" + path("temp"));
     Store(joinPath(path("data"), containerFileName), Store::Access::ReadWrite)

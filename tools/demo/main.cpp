@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 #include "console_ui.h"
 #include "control/automatic_run.h"
+#include "frame/directories.h"
 #include "frame/error_handler.h"
 #include "frame/installation.h"
 #include "platform/files.h"
@@ -66,7 +67,7 @@ void setUpOffice(TAMBUApp& goApp)
 void prepare(const QString& base)
 {
     if (!fileExists(iniPathOf(base)))
-        install(base);
+        install(installationIn(base));
     Workstation station(base, Edition::Workshop);
     TAMBUApp& goApp = station.goApp;
     setUpOffice(goApp);
