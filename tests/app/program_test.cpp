@@ -63,6 +63,22 @@ TEST(Menus, BarsAreSkippedWithoutACurrentSettlementOrWriteRight)
     workshop.app().SettCurr(id);
     EXPECT_THAT(skippedBars(workshop), IsEmpty());
 
+    RunningProgram headOffice(Edition::HeadOffice);
+    ASSERT_TRUE(headOffice.start(installation.iniPath()));
+    EXPECT_THAT(skippedBars(headOffice),
+                UnorderedElementsAre("Vis regning", "Utskrift", "Kontroller valgte oppgjør", "Skriv samleregning",
+                                     "Skriv detaljliste", "For valgte oppgjør", "Endre ortopedisk verksted/TK"));
+    headOffice.app().SettCurr(id);
+    EXPECT_THAT(skippedBars(headOffice), IsEmpty());
+
+    RunningProgram ownOffice(Edition::LocalOffice);
+    ASSERT_TRUE(ownOffice.start(installation.iniPath()));
+    EXPECT_THAT(skippedBars(ownOffice),
+                UnorderedElementsAre("Vis regning", "Utskrift", "Kontroller valgte oppgjør", "Godkjenn valgte oppgjør",
+                                     "Skriv samleregning", "Skriv detaljliste", "For valgte oppgjør",
+                                     "Endre ortopedisk verksted/Ktr.nr", "Sikkerhetskopi",
+                                     "Hent tilbake sikkerhetskopi"));
+
     Environment stranger = testEnvironment();
     stranger.loginName = "TST9901";
     RunningProgram office(Edition::LocalOffice, stranger);

@@ -56,6 +56,14 @@ protected:
     int current = 0;
 };
 
+/// Whether a button with this caption or tooltip is on show.
+inline bool offers(const Screen& screen, const QString& caption)
+{
+    return std::ranges::any_of(screen.dialog().findChildren<QAbstractButton*>(), [&](const QAbstractButton* button) {
+        return button->isVisible() && (button->text() == caption || button->toolTip() == caption);
+    });
+}
+
 inline QString viewerCaption(int lopenr)
 {
     return QString("Løpenr %1 for leverandør : TESTVERKSTED").arg(lopenr);

@@ -4,6 +4,8 @@
 #include "invoices/screens/search_screen.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 
 #include <csignal>
@@ -60,6 +62,91 @@ TEST_F(SearchScreen, ShowsTheLongestDoctorIdWhole)
         const QTableView& grid = screen.grid();
         EXPECT_GE(grid.columnWidth(0), grid.sizeHintForIndex(grid.model()->index(0, 0)).width());
     });
+}
+
+/// The three date ranges have the same two labels each.
+QLineEdit& boxBeside(const Screen& screen, const QString& range, const QString& end)
+{
+    const QWidget& first = screen.field(range);
+    for (const QLabel* label : first.parentWidget()->findChildren<QLabel*>()) {
+        if (label->text() == end && label->buddy()->y() == first.y())
+            return dynamic_cast<QLineEdit&>(*label->buddy());
+    }
+    throw std::runtime_error("No such box");
+}
+
+TEST_F(SearchScreen, EachBoxAsksForItsOwnField)
+{
+    const struct {
+        QString label;
+        const char* entry; ///< null for what is clicked
+        std::string table;
+        std::string change; ///< makes one invoice the only hit
+    } cases[] = {
+        {"fom:", "202503", "oppgjoer", "oppgjoernr = '20250401'"},
+        {"tom:", "202412", "oppgjoer", "oppgjoernr = '20241101'"},
+        {"Pas. fødselsnr:", "0341", "regning", "foedselsnr = '034170'"},
+        {"Pas. etternavn :", "tred", "regning", "etternavn = 'TREDJE TESTPERSON'"},
+        {"Fornavn:", "tre", "regning", "fornavn = 'TRE'"},
+        {"Legens ID:", "7654321", "regning", "legeid = 7654321"},
+        {"Leveringsdato:/Fra", "01.03.2025", "regning", "leveringsdato = '2025-03-02'"},
+        {"Leveringsdato:/Til", "01.03.2024", "regning", "leveringsdato = '2024-02-02'"},
+        {"Opprinnelig vedtak:/Fra", "01.03.2025", "regning", "opprtkdato = '2025-03-02'"},
+        {"Opprinnelig vedtak:/Til", "01.03.2024", "regning", "opprtkdato = '2024-02-02'"},
+        {"Vedtaksdato:/Fra", "01.03.2025", "regning", "tkvedtakdato = '2025-03-02'"},
+        {"Vedtaksdato:/Til", "01.03.2024", "regning", "tkvedtakdato = '2024-02-02'"},
+        {"Egenbetaling:", "f", "varelinj", "egenbetalingtype = 'F'"},
+        {"ISO 9999:", "61203", "varelinj", "iso9999 = 61203"},
+        {"Artikkelnr:", "131000", "varelinj", "artikkelnr = 131000"},
+        {"Nytt hjelpemiddel", nullptr, "regning", "typearbeid = 1"},
+        {"Justering", nullptr, "regning", "typearbeid = 2"},
+        {"Reparasjon", nullptr, "regning", "typearbeid = 3"},
+        {"Rekvisita", nullptr, "regning", "typearbeid = 4"},
+        {"Førstegangssøknad fra lege", nullptr, "regning", "typesoknad = 'L'"},
+        {"Fornyelse fra lege", nullptr, "regning", "typesoknad = 'F'"},
+        {"Fornyelse fra pasient", nullptr, "regning", "typesoknad = 'B'"},
+        {"Antall utover ant.begr. fra lege", nullptr, "regning", "typesoknad = 'A'"},
+        {"Antall utover ant.begr. fra pasient", nullptr, "regning", "typesoknad = 'P'"},
+        {"Amputasjon", nullptr, "regning", "aarsakbehov = 'A'"},
+        {"Parese", nullptr, "regning", "aarsakbehov = 'P'"},
+        {"Paralyse", nullptr, "regning", "aarsakbehov = 'Y'"},
+        {"Deformitet", nullptr, "regning", "aarsakbehov = 'D'"},
+        {"Feilstilling", nullptr, "regning", "aarsakbehov = 'F'"},
+        {"Sårprofylakse", nullptr, "regning", "aarsakbehov = 'S'"},
+        {"Annet", nullptr, "regning", "aarsakbehov = 'X'"},
+        {"Yrkesskade", nullptr, "regning", "yrkesskade = 1"},
+        {"Bare godkjente regninger", nullptr, "regning", "godkjent = 1"},
+    };
+    goApp.SettCurr(0);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.label.toStdString());
+        const int sought = addOtherSettlement(9, "20250209");
+        db.execute("UPDATE regning SET typearbeid = 0, typesoknad = '', aarsakbehov = '', godkjent = 0");
+        db.execute("UPDATE " + test.table + " SET " + test.change + " WHERE oppgjoerid = ?", sought);
+        search([&](const Screen& screen) {
+            screen.choose("Ortopedisk verksted :", "999999999/00001");
+            if (!test.entry)
+                screen.click(test.label);
+            else if (const QStringList labels = test.label.split(u'/'); labels.size() == 2)
+                boxBeside(screen, labels[0], labels[1]).setText(test.entry);
+            else
+                screen.type(test.label, test.entry);
+            screen.click("Søk");
+            EXPECT_EQ(found(screen), "9");
+        });
+        db.execute("UPDATE oppgjoer SET ugyldig = 1 WHERE oppgjoerid = ?", sought);
+    }
+}
+
+TEST_F(SearchScreen, OnlyTheLocalOfficeCanSaveTheHits)
+{
+    const std::pair<Edition, bool> cases[] = {
+        {Edition::Workshop, false}, {Edition::LocalOffice, true}, {Edition::HeadOffice, false}};
+    for (const auto& test : cases) {
+        Workstation user(installation, test.first);
+        const auto look = [&](const Screen& screen) { EXPECT_EQ(offers(screen, "Lagre til fil"), test.second); };
+        operate([&] { tamb3200(user.goApp); }, {{"TAMB3200", look}});
+    }
 }
 
 TEST_F(SearchScreen, BeginsWithTheCurrentSettlementAndSortsWithoutSearchingAgain)

@@ -4,7 +4,6 @@
 #include "invoices/screens/invoice_viewer.h"
 #include "invoices/settlement_invoices.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -53,14 +52,6 @@ protected:
         return viewer.dialog().findChild<QLineEdit*>("txKreditert")->text();
     }
 
-    static bool offers(const Screen& viewer, const QString& caption)
-    {
-        return std::ranges::any_of(
-            viewer.dialog().findChildren<QAbstractButton*>(), [&](const QAbstractButton* button) {
-                return button->isVisible() && (button->text() == caption || button->toolTip() == caption);
-            });
-    }
-
     void credit(const Screen& viewer, std::deque<bool> answers = {true, false})
     {
         ui.answers = std::move(answers);
@@ -74,11 +65,6 @@ TEST_F(Viewer, ShowsTheInvoiceAndAPageForEachLine)
 {
     Varelinj second = validLine();
     second.artikkelnr = 221000;
-    second.fastpris = 100_kr;
-    second.arbeidstimer1 = 150_oere;
-    second.timepris1 = 300_kr;
-    second.arbeidstimer2 = 25_oere;
-    second.timepris2 = 33333_oere;
     addInvoice(goApp, current, validInvoice(1), {validLine(), second});
     addInvoice(goApp, current, validInvoice(2), std::vector(9, validLine()));
     db.execute("UPDATE varelinj SET linjenr = 5 WHERE lopenr = 1 AND linjenr = 2");
@@ -86,10 +72,8 @@ TEST_F(Viewer, ShowsTheInvoiceAndAPageForEachLine)
 
     view(1, [](const Screen& viewer) {
         EXPECT_EQ(pages(viewer).tabText(0), "Rekvisisjonsnr 5001");
-        EXPECT_EQ(viewer.text("Fødselsnr :"), "01417010153");
         EXPECT_EQ(viewer.text("Totalt refusjonsbeløp : "), "1.000,00");
         pages(viewer).setCurrentIndex(1);
-        EXPECT_EQ(viewer.text("Leveringsdato :"), "10.02.2025");
         EXPECT_EQ(viewer.text("Vare 2:"), "221000");
         EXPECT_EQ(viewer.text("Vare 3:"), "");
         EXPECT_FALSE(pages(viewer).isTabEnabled(4));
@@ -97,13 +81,71 @@ TEST_F(Viewer, ShowsTheInvoiceAndAPageForEachLine)
         pages(viewer).setCurrentIndex(3);
         EXPECT_EQ(viewer.text("Varenr :"), "221000");
         EXPECT_EQ(viewer.text("Varenavn :"), "TESTVARE");
-        EXPECT_EQ(viewer.text("Sum arbeidskostnader:"), "633,33");
         EXPECT_FALSE(offers(viewer, "Gå til neste"));
 
         pages(viewer).setCurrentIndex(0);
         viewer.click("Gå til neste");
         EXPECT_EQ(pages(viewer).count(), 9);
         EXPECT_TRUE(pages(viewer).isTabEnabled(8));
+    });
+}
+
+TEST_F(Viewer, ShowsEachValueBesideItsOwnLabel)
+{
+    addInvoice(goApp, current);
+    change(1,
+           "sumegenbet = 11100, sumrefusjon = 22200, arbnorge = 1, konvpas = 'F', eosdok = 'A', kommune = '0301',"
+           " tkvedtakdato = '2024-12-16', typearbeid = 3, konvelektronisk = 'E'");
+    db.execute("UPDATE varelinj SET antall = 2, egenbetaling = 101, faststonadsbelop = 202, sumvarelin = 303,"
+               " materialkost = 404, underleverandor = 505, fastpris = 10000, arbeidstimer1 = 150, timepris1 = 30000,"
+               " arbeidstimer2 = 25, timepris2 = 33333");
+    const struct {
+        int page;
+        const char* label;
+        const char* value;
+    } cases[] = {
+        {0, "Regnings nr :", "1001"},
+        {0, "Lege ID nr :", "1234567"},
+        {0, "Fødselsnr :", "01417010153"},
+        {0, "Alder :", "55"},
+        {0, "Kjønn :", "Mann"},
+        {0, "Bostedskommune :", "0301-OSLO"},
+        {0, "Arb. taker i Norge :", "Ja"},
+        {0, "Konvensjonspasient :", "F  -Frankrike"},
+        {0, "Dok.EØS/Konv.land :", "A"},
+        {0, "Årsak til behov :", "A-Amputasjon"},
+        {0, "Yrkesskade :", "Nei (2)"},
+        {0, "Sum egenbetaling :", "111,00"},
+        {0, "Totalt refusjonsbeløp : ", "222,00"},
+        {1, "Type søknad :", "L-Førstegangssøknad fra lege"},
+        {1, "Bestillingsdato:", "06.01.2025"},
+        {1, "Opprinn.vedtak :", "02.12.2024"},
+        {1, "Leveringsdato :", "10.02.2025"},
+        {1, "Type arbeid :", "Reparasjon"},
+        {1, "Type hj.middel :", "Elektronisk"},
+        {1, "Kontornr. :", "2340"},
+        {1, "Vedtakdato:", "16.12.2024"},
+        {1, "Fullmaktsvarighet :", "10"},
+        {2, "Varenr :", "121000"},
+        {2, "ISO9999 nr :", "62409"},
+        {2, "Antall:", "2"},
+        {2, "Egenbetaling", "1,01"},
+        {2, "Fast stønadsbeløp :", "2,02"},
+        {2, "Sum refusjon for vare 1:", "3,03"},
+        {2, "Materialkostnader :", "4,04"},
+        {2, "Underlevr. fakturabeløp :", "5,05"},
+        {2, "Fastpris", "100,00"},
+        {2, "Totalt arb. timer 1 :", "1,50"},
+        {2, "Timepris 1 :", "300,00"},
+        {2, "Totalt arb. timer 2 :", "0,25"},
+        {2, "Timepris 2 :", "333,33"},
+        {2, "Sum arbeidskostnader:", "633,33"},
+    };
+    view(1, [&](const Screen& viewer) {
+        for (const auto& test : cases) {
+            pages(viewer).setCurrentIndex(test.page);
+            EXPECT_EQ(viewer.text(test.label), test.value) << test.label;
+        }
     });
 }
 
