@@ -21,7 +21,8 @@ constexpr std::chrono::milliseconds glance(50);
 std::unique_ptr<LockFile> tryLock(const QString& path, LockFile::Mode mode)
 {
     try {
-        auto file = std::make_unique<LockFile>(path);
+        const bool isOwn = mode == LockFile::Mode::Exclusive;
+        auto file = std::make_unique<LockFile>(path, isOwn ? LockFile::Access::Create : LockFile::Access::ReadOnly);
         return file->lock(lockedByte, glance, mode) ? std::move(file) : nullptr;
     } catch (const Failure&) {
         return nullptr;
@@ -44,8 +45,9 @@ std::unique_ptr<ImportLock> takeOwnFile(const QString& path, const QString& iden
 std::optional<QString> otherImporter(const QString& directory, const QString& ownName)
 {
     for (const FileEntry& file : listFiles(directory, QString(identLength, u'?') + ending)) {
-        if (file.name.compare(ownName, Qt::CaseInsensitive) != 0
-            && !tryLock(joinPath(directory, file.name), LockFile::Mode::Shared))
+        const QString path = joinPath(directory, file.name);
+        if (file.name.compare(ownName, Qt::CaseInsensitive) != 0 && !tryLock(path, LockFile::Mode::Shared)
+            && fileExists(path))
             return file.name.left(identLength);
     }
     return std::nullopt;

@@ -146,13 +146,16 @@ void TAMBUApp::openContainer()
 {
     if (m_store)
         return;
-    // The container first, so that a directory without a database gets no lock file either.
+    // A directory without a database gets no lock file either.
     const QString path = joinPath(DirData, containerFileName);
-    auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
+    if (!fileExists(path))
+        throw Failure(errorNumber::fileMissing, "Filen finnes ikke eller kan ikke åpnes", path);
     if (!m_locks)
         m_locks = std::make_unique<RecordLocks>(joinPath(DirData, lockFileName), m_environment.lockWait);
     if (!m_locks->openShared())
         throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
+    // Not before: a repair that we had to wait for has put another file in its place.
+    auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
     store->takeTurnsAt(m_locks->turnstile());
     // First, since it waits its turn to read the schema, which the pragmas would otherwise do out of turn.
     checkLength(*store, "main", path);

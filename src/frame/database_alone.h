@@ -2,8 +2,6 @@
 
 #include "frame/record_locks.h"
 
-#include <tuple>
-
 namespace tambu {
 
 /// Keeps the other workstations from opening the database for as long as it lives. False when one has it open.
@@ -18,7 +16,7 @@ public:
     ~DatabaseAlone()
     {
         if (m_granted)
-            std::ignore = m_locks.openShared();
+            m_locks.shareAgain();
     }
 
     DatabaseAlone(const DatabaseAlone&) = delete;

@@ -88,7 +88,7 @@ void anchorDirectories(blmapp& settings, const QString& root)
 DatabaseSite siteOf(const blmapp& settings)
 {
     QStringList directories = {settings.DirStdHoved, joinPath(settings.DirStdHoved, "brukere"), settings.DirStd,
-                               settings.DirData};
+                               joinPath(settings.DirStd, printDirectoryName), settings.DirData};
     for (const QString& directory : {settings.DirInn, settings.DirInnBu, settings.DirInnFeil, settings.DirUt,
                                      settings.DirUtOk, settings.DirBackup, settings.DirRestore}) {
         if (directory.startsWith(joinPath(settings.DirStdHoved, {})))

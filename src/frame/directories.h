@@ -6,6 +6,9 @@ namespace tambu {
 
 class TAMBUApp;
 
+/// In the base directory; takes the prints on a machine without a printer.
+inline constexpr auto printDirectoryName = "utskrift";
+
 /// Gives every directory that the ini file left open its default, and in the local office moves them into the user's
 /// region. Sets `Avbryt` when there is no data directory.
 void InitKataloger(TAMBUApp& goApp);

@@ -116,8 +116,12 @@ public:
     {
         if (isDirectory(path))
             return;
-        makeDirectory(QFileInfo(path).path());
-        if (!QDir().mkdir(path))
+        // What lies above is only the way there. It holds nothing, and may be out of the group's hands.
+        if (const QString parent = QFileInfo(path).path(); !isDirectory(parent)) {
+            makeDirectory(parent);
+            QFile::setPermissions(parent, QFile::permissions(parent) | QFile::ExeOther);
+        }
+        if (!tambu::makeDirectory(path))
             throw Failure(errorNumber::accessDenied, "Kan ikke opprette katalogen " + path);
         m_newestFirst.prepend(path);
     }
@@ -141,7 +145,8 @@ public:
             Store db(draft, Store::Access::Create);
             db.transaction([&] { fill(db); });
         }
-        if (!renameFile(draft, path))
+        // The journal of a file that has been removed would be played into this one.
+        if (!removeFile(path + "-journal") || !renameFile(draft, path))
             throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + path);
         m_newestFirst.prepend(path);
     }

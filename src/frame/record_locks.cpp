@@ -9,6 +9,11 @@ namespace {
 constexpr LockFile::Range databaseOpen = {0};
 constexpr LockFile::Range settingsRow = {1};
 constexpr LockFile::Range turnstileByte = {2};
+/// To change its lock on `databaseOpen` a workstation must let go of it. This keeps a second one from taking the
+/// database for itself in that moment.
+constexpr LockFile::Range wantsDatabaseAlone = {3};
+
+constexpr std::chrono::milliseconds noWait(0);
 /// Begins at the byte of id 0, which no settlement has, so that the table lock has a first byte of its own.
 constexpr LockFile::Range allSettlements = {16, 10'000'000};
 
@@ -43,7 +48,7 @@ RecordLock::~RecordLock()
 {
     if (m_owner) {
         --m_owner->m_holds[m_start].scopes;
-        m_owner->releaseIfUnused(m_start);
+        m_owner->releaseUnused();
     }
 }
 
@@ -54,19 +59,35 @@ void RecordLock::keep()
 }
 
 RecordLocks::RecordLocks(const QString& path, std::chrono::milliseconds wait)
-    : m_file(path)
+    : m_file(path, LockFile::Access::Create)
     , m_wait(wait)
 {
 }
 
 bool RecordLocks::openShared()
 {
-    return m_file.lock(databaseOpen, m_wait, LockFile::Mode::Shared);
+    m_isOpen = m_isOpen || m_file.lock(databaseOpen, m_wait, LockFile::Mode::Shared);
+    return m_isOpen;
 }
 
 bool RecordLocks::openExclusively()
 {
-    return m_file.lock(databaseOpen, std::chrono::milliseconds(0));
+    if (!m_isOpen || !m_file.lock(wantsDatabaseAlone, noWait))
+        return false;
+    m_file.unlock(databaseOpen);
+    m_isOpen = m_file.lock(databaseOpen, noWait);
+    if (m_isOpen)
+        return true;
+    shareAgain();
+    return false;
+}
+
+void RecordLocks::shareAgain()
+{
+    if (std::exchange(m_isOpen, false))
+        m_file.unlock(databaseOpen);
+    std::ignore = openShared();
+    m_file.unlock(wantsDatabaseAlone);
 }
 
 RecordLock RecordLocks::lockSettings()
@@ -81,7 +102,7 @@ RecordLock RecordLocks::lockSettlement(int oppgjoerid)
 
 RecordLock RecordLocks::lockSettlementIfFree(int oppgjoerid)
 {
-    return take(settlementRow(oppgjoerid), std::chrono::milliseconds(0));
+    return take(settlementRow(oppgjoerid), noWait);
 }
 
 RecordLock RecordLocks::lockAllSettlements()
@@ -91,46 +112,57 @@ RecordLock RecordLocks::lockAllSettlements()
 
 void RecordLocks::releaseAll()
 {
-    for (auto hold = m_holds.begin(); hold != m_holds.end();) {
-        hold->second.kept = false;
-        releaseIfUnused((hold++)->first);
-    }
+    for (auto& entry : m_holds)
+        entry.second.kept = false;
+    releaseUnused();
 }
 
-Store::Turnstile RecordLocks::turnstile() const
+Store::Turnstile RecordLocks::turnstile()
 {
     return {&m_file, turnstileByte};
 }
 
 RecordLock RecordLocks::take(LockFile::Range range, std::chrono::milliseconds wait)
 {
-    if (!m_holds.contains(range.start) && !m_file.lock(range, wait))
+    const std::vector<LockFile::Range> missing = missingPieces(range);
+    if (!m_file.lockAll(missing, wait))
         return {};
+    m_pieces.insert(m_pieces.end(), missing.begin(), missing.end());
+    std::ranges::sort(m_pieces, {}, &LockFile::Range::start);
+
     Hold& hold = m_holds[range.start];
     hold.length = range.length;
     ++hold.scopes;
     return {*this, range.start};
 }
 
-// The system merges the locks of one holder, so only the bytes that no other hold covers may be given back.
-void RecordLocks::releaseIfUnused(std::int64_t start)
+std::vector<LockFile::Range> RecordLocks::missingPieces(LockFile::Range range) const
 {
-    const Hold hold = m_holds[start];
-    if (hold.scopes > 0 || hold.kept)
-        return;
-    m_holds.erase(start);
-
-    const std::int64_t end = start + hold.length;
-    std::int64_t next = start;
-    for (const auto& [otherStart, other] : m_holds) {
-        if (otherStart >= end)
-            break;
-        if (otherStart > next)
-            m_file.unlock({next, otherStart - next});
-        next = std::max(next, otherStart + other.length);
+    std::vector<LockFile::Range> missing;
+    std::int64_t next = range.start;
+    for (const LockFile::Range piece : m_pieces) {
+        if (!piece.overlaps(range))
+            continue;
+        if (piece.start > next)
+            missing.push_back({next, piece.start - next});
+        next = piece.end();
     }
-    if (next < end)
-        m_file.unlock({next, end - next});
+    if (next < range.end())
+        missing.push_back({next, range.end() - next});
+    return missing;
+}
+
+// A piece can only be given back whole, so it stays for as long as any hold needs a part of it.
+void RecordLocks::releaseUnused()
+{
+    std::erase_if(m_holds, [](const auto& entry) { return entry.second.scopes == 0 && !entry.second.kept; });
+    std::erase_if(m_pieces, [this](LockFile::Range piece) {
+        const auto needsIt = [&](const auto& entry) { return piece.overlaps({entry.first, entry.second.length}); };
+        if (std::ranges::any_of(m_holds, needsIt))
+            return false;
+        m_file.unlock(piece);
+        return true;
+    });
 }
 
 } // namespace tambu

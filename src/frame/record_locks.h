@@ -42,8 +42,10 @@ public:
 
     /// Tells the others that the database is open here. Refused while one of them has it alone.
     [[nodiscard]] bool openShared();
-    /// Refused while another workstation has the database open. openShared() lets the others in again.
+    /// Follows openShared(). Refused while another workstation has the database open.
     [[nodiscard]] bool openExclusively();
+    /// Ends openExclusively(), and lets the others in again.
+    void shareAgain();
 
     RecordLock lockSettings();
     RecordLock lockSettlement(int oppgjoerid);
@@ -55,7 +57,7 @@ public:
     /// Ends every lock that was kept, such as the chooser's hold on the current settlement.
     void releaseAll();
 
-    Store::Turnstile turnstile() const;
+    Store::Turnstile turnstile();
 
 private:
     friend class RecordLock;
@@ -67,11 +69,15 @@ private:
     };
 
     RecordLock take(LockFile::Range range, std::chrono::milliseconds wait);
-    void releaseIfUnused(std::int64_t start);
+    std::vector<LockFile::Range> missingPieces(LockFile::Range range) const;
+    void releaseUnused();
 
     LockFile m_file;
     std::chrono::milliseconds m_wait;
+    bool m_isOpen = false;
     std::map<std::int64_t, Hold> m_holds; ///< by first byte
+    /// What has been locked on their behalf, in order. Holds may overlap, and these may not.
+    std::vector<LockFile::Range> m_pieces;
 };
 
 } // namespace tambu

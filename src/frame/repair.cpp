@@ -13,21 +13,10 @@
 namespace tambu {
 namespace {
 
-Failure writeFailure(const QString& path)
+void copyOrFail(const QString& source, const QString& target)
 {
-    return {errorNumber::writeFailed, "Kan ikke skrive til filen " + path};
-}
-
-/// The copy holds patients' data too, so it is no more open to others than the original.
-void copyWithRights(const QString& original, const QString& copy)
-{
-    if (!createNewFile(copy))
-        throw writeFailure(copy);
-    QFile::setPermissions(resolvePath(copy), QFile::permissions(resolvePath(original)) | QFile::WriteOwner);
-    if (!copyFile(original, copy)) {
-        removeFile(copy);
-        throw writeFailure(copy);
-    }
+    if (!copyFile(source, target))
+        throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + target);
 }
 
 /// The name does not end in ".db", which reindexing would take for a file of the database.
@@ -37,7 +26,7 @@ void copyAside(const QString& path, QDate today)
     int number = 1;
     while (fileExists(stem + QString::number(number)))
         ++number;
-    copyWithRights(path, stem + QString::number(number));
+    copyOrFail(path, stem + QString::number(number));
 }
 
 /// A file to work on beside the damaged one, gone afterwards.
@@ -57,15 +46,11 @@ public:
 
     void copyWithTrueHeader(const QString& damaged) const
     {
-        copyWithRights(damaged, m_path);
+        copyOrFail(damaged, m_path);
         fitHeaderToLength(m_path);
     }
 
-    void replace(const QString& damaged) const
-    {
-        if (!copyFile(m_path, damaged))
-            throw writeFailure(damaged);
-    }
+    void replace(const QString& damaged) const { copyOrFail(m_path, damaged); }
 
 private:
     void remove() const

@@ -87,6 +87,30 @@ void syncDirectoryOf(const QString& file)
     }
 }
 
+constexpr mode_t fileRights = 0660;
+/// With the set-group-ID bit, what other programs put there belongs to the group too.
+constexpr mode_t directoryRights = 02770;
+
+void shareWithGroup(int descriptor, const QString& resolved)
+{
+    const auto directory = statusOf(QFileInfo(resolved).path());
+    FileStatus own{};
+    if (!directory || ::fstat(descriptor, &own) != 0)
+        return;
+    // Refused to one who is not of that group; the file then stays with the user's own.
+    if (own.st_gid != directory->st_gid)
+        std::ignore = ::fchown(descriptor, static_cast<uid_t>(-1), directory->st_gid);
+    ::fchmod(descriptor, S_ISDIR(own.st_mode) ? directoryRights : fileRights);
+}
+
+bool begin(QSaveFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    shareWithGroup(file.handle(), file.fileName());
+    return true;
+}
+
 bool commit(QSaveFile& file)
 {
     // QSaveFile::commit() overlooks a failure to write what is still buffered, as on a full disk.
@@ -123,7 +147,7 @@ bool copyContents(const QString& source, const QString& resolvedTarget)
     constexpr qint64 blockSize = 1 << 20;
     QFile from;
     QSaveFile to(resolvedTarget);
-    if (!openFile(from, source, QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly))
+    if (!openFile(from, source, QIODevice::ReadOnly) || !begin(to))
         return false;
     while (!from.atEnd()) {
         const QByteArray block = from.read(blockSize);
@@ -239,7 +263,7 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize)
 bool saveFile(const QString& path, QByteArrayView bytes)
 {
     QSaveFile file(resolvePath(path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size() && commit(file);
+    return begin(file) && file.write(bytes.data(), bytes.size()) == bytes.size() && commit(file);
 }
 
 bool copyFile(const QString& source, const QString& target)
@@ -272,15 +296,32 @@ bool moveFile(const QString& source, const QString& target)
     return (!isLink(from) && giveName(from, to)) || (copyFile(from, to) && removeFile(from));
 }
 
+bool makeDirectory(const QString& path)
+{
+    if (::mkdir(toSystemPath(resolvePath(path)).constData(), directoryRights) != 0)
+        return isDirectory(path);
+    shareWithGroup(path);
+    return true;
+}
+
 bool createNewFile(const QString& path)
 {
-    return QFile(resolvePath(path)).open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    const QString resolved = resolvePath(path);
+    const int descriptor =
+        ::open(toSystemPath(resolved).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileRights);
+    if (descriptor < 0)
+        return false;
+    shareWithGroup(descriptor, resolved);
+    ::close(descriptor);
+    return true;
 }
 
 bool appendToFile(const QString& path, QByteArrayView bytes)
 {
+    std::ignore = createNewFile(path);
     QFile file(resolvePath(path));
-    return file.open(QIODevice::Append) && file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
+    return file.open(QIODevice::Append | QIODevice::ExistingOnly)
+        && file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
 }
 
 bool removeFile(const QString& path)
@@ -292,6 +333,16 @@ bool removeFile(const QString& path)
 bool emptyFile(const QString& path)
 {
     return ::truncate(toSystemPath(resolvePath(path)).constData(), 0) == 0;
+}
+
+void shareWithGroup(const QString& path)
+{
+    const QString resolved = resolvePath(path);
+    const int descriptor = ::open(toSystemPath(resolved).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor >= 0) {
+        shareWithGroup(descriptor, resolved);
+        ::close(descriptor);
+    }
 }
 
 } // namespace tambu

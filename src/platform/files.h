@@ -13,6 +13,8 @@
 // Paths as users and settings write them: "\" and "/" both separate, case does not matter, and "X:" is a drive.
 // The functions here take such paths; everything else that opens a file needs resolvePath() first. A name from
 // listFiles() may be one that Qt cannot reach (see file_names.h): the functions here find, change and move such a file.
+//
+// What they create is shared as by shareWithGroup(), whatever the user's umask.
 
 namespace tambu {
 
@@ -59,6 +61,8 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 [[nodiscard]] bool renameFile(const QString& source, const QString& target);
 /// Also to another disk, where the source goes only when the copy is complete and on disk. Never replaces a file.
 [[nodiscard]] bool moveFile(const QString& source, const QString& target);
+/// Makes a directory, unless it is there, in one that exists.
+[[nodiscard]] bool makeDirectory(const QString& path);
 /// Makes an empty file; false when the name is taken. Of several processes only one succeeds.
 [[nodiscard]] bool createNewFile(const QString& path);
 [[nodiscard]] bool appendToFile(const QString& path, QByteArrayView bytes);
@@ -66,5 +70,9 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 bool removeFile(const QString& path);
 /// Takes the contents away, which needs no right to the directory.
 [[nodiscard]] bool emptyFile(const QString& path);
+
+/// Opens a file or directory that this user has just made to the group of the directory it lies in, and closes it to
+/// everyone else. Where the file system has its own rule, as an SMB server has, that one holds.
+void shareWithGroup(const QString& path);
 
 } // namespace tambu

@@ -4,16 +4,37 @@
 #include "platform/files.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambu {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The slower the answer came, the longer: else those who wait keep a file server too busy for the one who works.
+Clock::duration pauseAfterRefusal(Clock::duration answerTime)
+{
+    using namespace std::chrono_literals;
+    return std::clamp<Clock::duration>(20 * answerTime, 1ms, 200ms);
+}
+
+int openForLocking(const QString& path, LockFile::Access access)
+{
+    if (access == LockFile::Access::Create)
+        std::ignore = createNewFile(path);
+    const int flags = (access == LockFile::Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const int descriptor = ::open(toSystemPath(resolvePath(path)).constData(), flags);
+    if (descriptor < 0)
+        throw Failure(errorNumber::accessDenied, "Får ikke åpnet låsefilen: " + qt_error_string(errno), path);
+    return descriptor;
+}
 
 bool setLock(int descriptor, LockFile::Range range, short type)
 {
@@ -27,12 +48,10 @@ bool setLock(int descriptor, LockFile::Range range, short type)
 
 } // namespace
 
-LockFile::LockFile(const QString& path)
-    : m_path(resolvePath(path))
-    , m_descriptor(::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+LockFile::LockFile(const QString& path, Access access)
+    : m_path(path)
+    , m_descriptor(openForLocking(path, access))
 {
-    if (m_descriptor < 0)
-        throw Failure(errorNumber::accessDenied, "Får ikke åpnet låsefilen: " + qt_error_string(errno), path);
 }
 
 LockFile::~LockFile()
@@ -40,22 +59,54 @@ LockFile::~LockFile()
     ::close(m_descriptor);
 }
 
-bool LockFile::lock(Range range, std::chrono::milliseconds wait, Mode mode) const
+bool LockFile::lock(Range range, std::chrono::milliseconds wait, Mode mode)
 {
+    return lockAll({&range, 1}, wait, mode);
+}
+
+bool LockFile::lockAll(std::span<const Range> ranges, std::chrono::milliseconds wait, Mode mode)
+{
+    if (std::ranges::find_first_of(ranges, m_held, &Range::overlaps) != ranges.end())
+        throw std::logic_error("A lock overlaps one that is held already");
+
     const QDeadlineTimer deadline(wait);
-    while (!setLock(m_descriptor, range, mode == Mode::Shared ? F_RDLCK : F_WRLCK)) {
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            throw Failure(errorNumber::accessDenied, "Låsing er ikke mulig: " + qt_error_string(errno), m_path);
+    for (auto asked = Clock::now(); !tryLockAll(ranges, mode); asked = Clock::now()) {
         if (deadline.hasExpired())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pauseAfterRefusal(Clock::now() - asked));
+    }
+    m_held.insert(m_held.end(), ranges.begin(), ranges.end());
+    return true;
+}
+
+bool LockFile::tryLockAll(std::span<const Range> ranges, Mode mode) const
+{
+    for (std::size_t tried = 1; tried <= ranges.size(); ++tried) {
+        if (setLock(m_descriptor, ranges[tried - 1], mode == Mode::Shared ? F_RDLCK : F_WRLCK))
+            continue;
+        const int error = errno;
+        // The refused range too. On an SMB mount that two users share, the server may have granted what this machine
+        // then refused, since the other was still giving it back; it would stay ours, and shut out everyone.
+        for (const Range range : ranges.first(tried))
+            setLock(m_descriptor, range, F_UNLCK);
+        if (error != EAGAIN && error != EACCES && error != EINTR)
+            throw Failure(errorNumber::accessDenied, "Låsing er ikke mulig: " + qt_error_string(error), m_path);
+        return false;
     }
     return true;
 }
 
-void LockFile::unlock(Range range) const
+void LockFile::unlock(Range range)
 {
+    if (std::erase(m_held, range) == 0)
+        throw std::logic_error("A lock is given back otherwise than it was taken");
     setLock(m_descriptor, range, F_UNLCK);
+}
+
+void LockFile::refreshLength() const
+{
+    struct statx status = {};
+    ::statx(m_descriptor, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &status);
 }
 
 } // namespace tambu

@@ -4,33 +4,58 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace tambu {
 
 /// Byte-range locks that exclude every other LockFile on the same file, in this process or on another workstation.
 /// They end with the object or with the process, so a crash leaves nothing to clean up.
+///
+/// An SMB server neither converts, merges nor splits one holder's locks. So a range that overlaps one that is held
+/// here, or is given back otherwise than it was taken, is a std::logic_error on every file system. The server also
+/// keeps others from reading locked bytes: put no data there.
 class LockFile {
 public:
     enum class Mode { Shared, Exclusive };
 
+    enum class Access {
+        ReadOnly, ///< for shared locks alone
+        ReadWrite,
+        Create, ///< when the file is missing
+    };
+
     struct Range {
         std::int64_t start = 0;
         std::int64_t length = 1;
+
+        constexpr std::int64_t end() const { return start + length; }
+        constexpr bool overlaps(Range other) const { return start < other.end() && other.start < end(); }
+        bool operator==(const Range&) const = default;
     };
 
-    /// Opens the file, creating it when it is missing. Throws Failure when it cannot.
-    explicit LockFile(const QString& path);
+    /// Throws Failure when the file cannot be opened.
+    LockFile(const QString& path, Access access);
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    /// Takes the lock, or changes the mode of one that is held. After a refusal everything is as it was.
-    [[nodiscard]] bool lock(Range range, std::chrono::milliseconds wait, Mode mode = Mode::Exclusive) const;
-    void unlock(Range range) const;
+    /// After a refusal everything is as it was.
+    [[nodiscard]] bool lock(Range range, std::chrono::milliseconds wait, Mode mode = Mode::Exclusive);
+    /// Takes all the ranges or none, and holds none of them while it waits.
+    [[nodiscard]] bool lockAll(std::span<const Range> ranges, std::chrono::milliseconds wait,
+                               Mode mode = Mode::Exclusive);
+    void unlock(Range range);
+
+    /// Makes this machine ask the file server for the file's length, which it would otherwise remember for a while.
+    void refreshLength() const;
 
 private:
+    bool tryLockAll(std::span<const Range> ranges, Mode mode) const;
+
     QString m_path;
     int m_descriptor;
+    std::vector<Range> m_held;
 };
 
 } // namespace tambu

@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/shared_files_vfs.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -28,7 +29,8 @@ using Query = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 Connection connectTo(const QString& path, int flags)
 {
     sqlite3* handle = nullptr;
-    const int result = sqlite3_open_v2(QFile::encodeName(resolvePath(path)).constData(), &handle, flags, nullptr);
+    const int result =
+        sqlite3_open_v2(QFile::encodeName(resolvePath(path)).constData(), &handle, flags, sharedFilesVfs());
     Connection connection(handle, sqlite3_close);
     if (result != SQLITE_OK)
         throw Failure(errorNumber::fileMissing, "Filen finnes ikke eller kan ikke åpnes", path);

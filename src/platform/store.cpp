@@ -1,6 +1,7 @@
 #include "platform/store.h"
 
 #include "platform/files.h"
+#include "platform/shared_files_vfs.h"
 #include "platform/text.h"
 
 #include <QScopeGuard>
@@ -80,7 +81,7 @@ Store::Store(const QString& path, Access access, std::chrono::milliseconds busyW
     try {
         // The mode in each file's URI narrows these flags.
         const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX;
-        m_database = std::make_unique<SQLite::Database>(uriOf(path, access), flags);
+        m_database = std::make_unique<SQLite::Database>(uriOf(path, access), flags, 0, sharedFilesVfs());
         m_database->createFunction("uppern", 1, true, nullptr, uppernFunction);
     } catch (const SQLite::Exception& error) {
         throw toFailure(error, path, Location::here());

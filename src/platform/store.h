@@ -14,7 +14,7 @@ namespace tambu {
 
 /// An SQLite database that several workstations share.
 ///
-/// No statement and no transaction outlives the call that started it, since an open read would block every writer.
+/// No statement and no transaction outlives the call that started it, since an open read would block everyone.
 /// Besides SQLite's own, queries can use the function `uppern` and the collation `norsk` (see text.h). Neither may
 /// appear in the schema, which other tools must be able to read.
 class Store {
@@ -24,7 +24,7 @@ public:
     /// SQLite's wait for a busy database is not fair: one who writes without pause starves the others. So everyone
     /// holds this lock while waiting to begin, and whoever has just finished must queue for it like the rest.
     struct Turnstile {
-        const LockFile* file = nullptr;
+        LockFile* file = nullptr;
         LockFile::Range byte;
     };
 

@@ -116,8 +116,8 @@ QString reserveName(const QString& directory, const QString& stem)
 
 PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp)
 {
-    const QString directory = joinPath(goApp.DirStd, "utskrift");
-    QDir().mkdir(resolvePath(directory));
+    const QString directory = joinPath(goApp.DirStd, printDirectoryName);
+    std::ignore = makeDirectory(directory);
     const QString path = reserveName(directory, report.layout + goApp.now().toString("_yyyyMMdd_hhmmss"));
     if (path.isEmpty())
         return {};

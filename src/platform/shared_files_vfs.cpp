@@ -1,0 +1,212 @@
+#include "platform/shared_files_vfs.h"
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/lock_file.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <dirent.h>
+
+namespace tambu {
+namespace {
+
+using Path = std::filesystem::path;
+
+/// Those that SQLite itself locks, and keeps free of data; so its shell waits its turn too. They are in the database
+/// file because NFS forgets what it has read of a file only when that very file is locked.
+constexpr LockFile::Range lockBytes = {0x40000000, 512};
+
+/// Does all the work but the locking.
+sqlite3_vfs& plainVfs()
+{
+    static sqlite3_vfs* const vfs = sqlite3_vfs_find("unix-none");
+    return *vfs;
+}
+
+/// What we know of an open file. It lies behind the plain layer's own record.
+struct OpenFile {
+    Path path;
+    const sqlite3_io_methods* plainMethods = nullptr;
+    sqlite3_io_methods methods = {};
+    std::optional<LockFile> locks; ///< for a database
+    LockFile::Mode mode = LockFile::Mode::Exclusive;
+    bool isLocked = false;
+
+    static OpenFile* behind(sqlite3_file* file)
+    {
+        return reinterpret_cast<OpenFile*>(reinterpret_cast<std::byte*>(file) + plainVfs().szOsFile);
+    }
+};
+
+/// The journals of a transaction over several files name each other by the paths that their writer saw. They lie in
+/// one directory, which is this one from the moment that one of them is opened for playback until the next lock.
+thread_local Path playbackDirectory;
+
+Path locate(const char* name)
+{
+    return playbackDirectory.empty() ? Path(name) : playbackDirectory / Path(name).filename();
+}
+
+/// No exception may pass through SQLite.
+template <class Work>
+int guarded(int failure, const Work& work) noexcept
+{
+    try {
+        return work();
+    } catch (const std::exception&) {
+        return failure;
+    }
+}
+
+int lockFile(sqlite3_file* file, int)
+{
+    return guarded(SQLITE_IOERR_LOCK, [&open = *OpenFile::behind(file)] {
+        if (open.isLocked || !open.locks)
+            return SQLITE_OK;
+        playbackDirectory.clear();
+        open.isLocked = open.locks->lock(lockBytes, {}, open.mode);
+        if (!open.isLocked)
+            return SQLITE_BUSY;
+        open.locks->refreshLength();
+        return SQLITE_OK;
+    });
+}
+
+int unlockFile(sqlite3_file* file, int level)
+{
+    return guarded(SQLITE_IOERR_UNLOCK, [&open = *OpenFile::behind(file), level] {
+        if (level == SQLITE_LOCK_NONE && std::exchange(open.isLocked, false))
+            open.locks->unlock(lockBytes);
+        return SQLITE_OK;
+    });
+}
+
+int closeFile(sqlite3_file* file)
+{
+    OpenFile* const open = OpenFile::behind(file);
+    const int result = open->plainMethods->xClose(file);
+    std::destroy_at(open);
+    return result;
+}
+
+/// Opens the file in the plain layer, and gives it our methods.
+int openAndWrap(const char* name, sqlite3_file* file, int flags, int& grantedFlags)
+{
+    OpenFile& open = *std::construct_at(OpenFile::behind(file));
+    if (name && (flags & SQLITE_OPEN_SUPER_JOURNAL) && !(flags & SQLITE_OPEN_CREATE)) {
+        open.path = locate(name);
+        name = open.path.c_str();
+    }
+    const int result = plainVfs().xOpen(&plainVfs(), name, file, flags, &grantedFlags);
+    if (!file->pMethods) {
+        std::destroy_at(&open);
+        return result;
+    }
+    open.plainMethods = file->pMethods;
+    open.methods = *file->pMethods;
+    open.methods.xLock = lockFile;
+    open.methods.xUnlock = unlockFile;
+    open.methods.xClose = closeFile;
+    file->pMethods = &open.methods;
+    return result;
+}
+
+int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    file->pMethods = nullptr;
+    return guarded(SQLITE_CANTOPEN, [&] {
+        const QString path = QFile::decodeName(name);
+        const bool isDatabase = name && (flags & SQLITE_OPEN_MAIN_DB);
+        const bool isJournal = name && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL));
+        const bool creates = flags & SQLITE_OPEN_CREATE;
+        if (isDatabase && creates)
+            std::ignore = createNewFile(path);
+        // One that is there has been found to hold nothing, and its maker may have died before giving it its rights.
+        if (isJournal && creates)
+            plainVfs().xDelete(&plainVfs(), name, 0);
+
+        int granted = 0;
+        if (const int result = openAndWrap(name, file, flags, granted); result != SQLITE_OK)
+            return result;
+        if (outFlags)
+            *outFlags = granted;
+
+        const bool isWritable = granted & SQLITE_OPEN_READWRITE;
+        if (isDatabase) {
+            OpenFile& open = *OpenFile::behind(file);
+            open.locks.emplace(path, isWritable ? LockFile::Access::ReadWrite : LockFile::Access::ReadOnly);
+            open.mode = isWritable ? LockFile::Mode::Exclusive : LockFile::Mode::Shared;
+        } else if (isJournal && creates) {
+            shareWithGroup(path);
+        } else if (isJournal && isWritable) {
+            playbackDirectory = Path(name).parent_path();
+        }
+        return SQLITE_OK;
+    });
+}
+
+int deleteFile(sqlite3_vfs*, const char* name, int syncDirectory)
+{
+    return guarded(SQLITE_IOERR_DELETE,
+                   [&] { return plainVfs().xDelete(&plainVfs(), locate(name).c_str(), syncDirectory); });
+}
+
+/// Nothing when the directory cannot be read.
+std::optional<bool> isListed(const Path& path)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.parent_path().c_str()), ::closedir);
+    if (!directory)
+        return std::nullopt;
+    const Path name = path.filename();
+    errno = 0;
+    while (const dirent* const entry = ::readdir(directory.get())) {
+        if (name.native() == entry->d_name)
+            return true;
+    }
+    return errno == 0 ? std::optional(false) : std::nullopt;
+}
+
+// A workstation remembers that a name was missing, on NFS for up to a minute. It would overlook the journal of one who
+// has died since, and work on a half-written database. A listing always comes from the server.
+int testAccess(sqlite3_vfs*, const char* name, int question, int* answer)
+{
+    return guarded(SQLITE_IOERR_ACCESS, [&] {
+        const Path path = locate(name);
+        // SQLite also looks for a write-ahead log before each transaction, and we never have one.
+        const bool matters = question == SQLITE_ACCESS_EXISTS && !path.native().ends_with("-wal");
+        const std::optional<bool> listed = matters ? isListed(path) : std::nullopt;
+        if (!listed)
+            return plainVfs().xAccess(&plainVfs(), path.c_str(), question, answer);
+        *answer = *listed;
+        return SQLITE_OK;
+    });
+}
+
+sqlite3_vfs* registerVfs()
+{
+    static sqlite3_vfs vfs = plainVfs();
+    vfs.zName = "tambu";
+    vfs.szOsFile += sizeof(OpenFile);
+    vfs.xOpen = openFile;
+    vfs.xDelete = deleteFile;
+    vfs.xAccess = testAccess;
+    sqlite3_vfs_register(&vfs, 0);
+    return &vfs;
+}
+
+} // namespace
+
+const char* sharedFilesVfs()
+{
+    static const sqlite3_vfs* const vfs = registerVfs();
+    return vfs->zName;
+}
+
+} // namespace tambu
