@@ -192,12 +192,13 @@ protected:
         }
     }
 
-    /// The next start works, finds nothing half done, and can finish the job. Returns whether it was done already.
+    /// The next start, on another workstation, works, finds nothing half done, and can finish the job. Returns whether
+    /// it was done already.
     bool expectRecovery(const ScriptedUi& disturbed) const
     {
         ScriptedUi ui;
         TAMBUApp goApp(Edition::Workshop, agreeing(ui), environment());
-        goApp.Init(job.installation.iniPath());
+        goApp.Init(job.installation.seenFrom(1).iniPath());
         EXPECT_TRUE(goApp.hasStarted());
         if (!goApp.hasStarted())
             return false;

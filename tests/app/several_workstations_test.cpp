@@ -2,6 +2,7 @@
 #include "control/automatic_run.h"
 #include "control/crediting.h"
 #include "exchange/sending.h"
+#include "frame/counters.h"
 #include "frame/error_handler.h"
 #include "invoices/invoice_search.h"
 #include "soundness.h"
@@ -10,8 +11,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <list>
+#include <thread>
 
 namespace tambu::test {
 namespace {
@@ -20,14 +23,6 @@ constexpr int clerks = 8;
 constexpr int invoicesInFile = 5;
 /// A department has a hundred numbers for a month, and the clerks move on before they have used them up.
 constexpr int roundsInDepartment = 4;
-
-Environment withRealWaits()
-{
-    Environment environment = testEnvironment();
-    environment.lockWait = Environment().lockWait;
-    environment.counterPause = Environment().counterPause;
-    return environment;
-}
 
 /// One clerk's round, from the start of the program to its end. All the clerks' files ask for the same number, and
 /// their credit notes meet in the same settlement. Any error dialog, such as for a busy database, fails the test.
@@ -122,8 +117,9 @@ void workSideBySide(const Installation& installation)
     std::list<ChildProcess> processes;
     for (int clerk = 0; clerk < clerks; ++clerk) {
         processes.emplace_back([&] {
+            const Installation ownView = installation.seenFrom(clerk);
             for (int round = 0; round == 0 || !end.hasExpired(); ++round)
-                Round(installation, clerk, round).work();
+                Round(ownView, clerk, round).work();
         });
     }
     for (ChildProcess& process : processes)
@@ -159,6 +155,54 @@ TEST(SeveralWorkstations, EightAtOnceLoseNothingAndNumberNothingTwice)
     EXPECT_EQ(count("regning WHERE kreditert"), notes);
     EXPECT_EQ(count("kredit"), notes);
     std::cout << rounds << " rounds, " << installation.files("ut").size() << " files sent, " << notes << " credits\n";
+}
+
+/// Changes that belong together and are larger than the cache, so that a kill mostly leaves the file half written.
+void writeUntilKilled(const Installation& installation)
+{
+    Workstation user(installation, Edition::Workshop, withRealWaits());
+    Store& db = user.db();
+    db.executeAlone("PRAGMA cache_size = 1");
+    for (int drawn = 0; !testing::Test::HasFailure();) {
+        db.transaction([&] {
+            const int before = std::exchange(drawn, nyoppgid(user.goApp));
+            EXPECT_GT(drawn, before) << "a commit was lost";
+            EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg WHERE oppgjoerid = ?", drawn - 1),
+                      std::min(drawn - 1, 20));
+            db.execute("DELETE FROM logg WHERE lopenr <= ?", drawn - 20);
+            db.execute("INSERT INTO logg (lopenr, kommentar) VALUES (?, hex(zeroblob(?)))", drawn, 1000 + drawn);
+            db.execute("UPDATE logg SET oppgjoerid = ?", drawn);
+        });
+    }
+}
+
+// TAMBU_KILLS sets the number of kills.
+TEST(SeveralWorkstations, WorkOnWhileOneAfterAnotherIsKilled)
+{
+    constexpr int writers = 4;
+    const Installation installation;
+    const Workstation observer(installation, Edition::Workshop, withRealWaits());
+    const auto commits = [&] { return readOppsett(observer.db()).oppgjoerid; };
+    std::array<std::optional<ChildProcess>, writers> processes;
+    const auto start = [&](int writer) { // two on each mount
+        processes.at(writer).emplace([&] { writeUntilKilled(installation.seenFrom(1 + writer / 2)); });
+    };
+    for (int writer = 0; writer < writers; ++writer)
+        start(writer);
+
+    const int wanted = std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 12);
+    for (int kills = 0; kills < wanted && !HasFailure(); ++kills) {
+        const int before = commits();
+        ASSERT_TRUE(eventually([&] { return commits() >= before + writers; })) << "all work has stopped";
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(50'000)));
+        EXPECT_EQ(processes.at(kills % writers)->kill(), ChildProcess::Ending::Killed);
+        start(kills % writers);
+    }
+    for (auto& process : processes)
+        EXPECT_EQ(process->kill(), ChildProcess::Ending::Killed);
+
+    EXPECT_THAT(observer.db().query<QString>("PRAGMA integrity_check"), testing::ElementsAre("ok"));
+    std::cout << commits() << " commits, " << wanted + writers << " kills\n";
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "support/fixtures.h"
 #include "support/workstation.h"
 
-#include <QDir>
 #include <QtEndian>
 
 #include <gmock/gmock.h>
@@ -50,10 +49,7 @@ protected:
             }
             user.db().execute("UPDATE oppgjoer SET kontrollert = 1");
         });
-        QDir::setCurrent(installation.path()); // where the error log of a start goes
     }
-
-    ~Repair() override { QDir::setCurrent(m_startDirectory); }
 
     void damage(const QString& name, const std::function<void(QByteArray&)>& harm)
     {
@@ -131,7 +127,7 @@ protected:
     QByteArray damaged;
 
 private:
-    QString m_startDirectory = QDir::currentPath();
+    WorkingDirectory m_forTheErrorLog{installation.path()};
 };
 
 class RepairOfPageCount : public Repair, public testing::WithParamInterface<int> {};

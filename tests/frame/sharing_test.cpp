@@ -12,13 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Environment withRealWaits()
-{
-    Environment environment = testEnvironment();
-    environment.lockWait = Environment().lockWait;
-    return environment;
-}
-
 TEST(Sharing, TwoProcessesNeverDrawTheSameId)
 {
     const Installation installation;
@@ -118,6 +111,7 @@ TEST(Sharing, ALockThatWasHeldBeforeStaysAfterAnInnerOneOrTheTableLock)
     mine.lockSettlement(5).keep();
     EXPECT_TRUE(mine.lockSettlement(5));
     EXPECT_FALSE(theirs.lockAllSettlements());
+    EXPECT_TRUE(mine.lockSettlement(4)) << "a refused table lock holds nothing";
     {
         const RecordLock table = mine.lockAllSettlements();
         EXPECT_TRUE(mine.lockSettlement(6));

@@ -72,11 +72,7 @@ TEST(Start, UndoesWhatAKilledProcessWroteToAFreeTable)
     const Installation installation;
     ChildProcess([&] {
         Store db(installation.path("data/poststed.db"), Store::Access::ReadWrite);
-        db.executeAlone("PRAGMA cache_size = 1"); // so that the change reaches the file before its commit
-        db.transaction([&] {
-            db.execute("UPDATE poststed SET poststed = hex(zeroblob(50000)) WHERE rowid = 1");
-            std::raise(SIGKILL);
-        });
+        dieWhileWriting(db, "UPDATE poststed SET poststed = hex(zeroblob(50000)) WHERE rowid = 1");
     }).wait();
     ASSERT_THAT(installation.files("data"), testing::Contains("poststed.db-journal"));
 

@@ -2,8 +2,11 @@
 
 #include "frame/system_rows.h"
 #include "platform/conditions.h"
+#include "support/child_process.h"
+#include "support/full_disk.h"
 #include "support/printers.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace tambu::test {
@@ -63,6 +66,47 @@ TEST_F(StoreTest, APrefixIsMatchedAsItself)
     conditions.beginsWith("kommentar", "10%");
     EXPECT_THAT(db.query<QString>("SELECT kommentar FROM logg " + conditions.where(), conditions.values()),
                 ElementsAre("10%", "10%Ø"));
+}
+
+TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
+{
+    const QTemporaryDir root;
+    const auto open = [&](const QString& directory) {
+        auto db = std::make_unique<Store>(root.filePath(directory + "/a.db"), Store::Access::Create);
+        db->attach(root.filePath(directory + "/b.db"), "b", Store::Access::Create);
+        return db;
+    };
+    QDir(root.path()).mkdir("theirs");
+    ChildProcess([&] {
+        const auto db = open("theirs");
+        db->execute("CREATE TABLE main.first AS SELECT 1 AS n");
+        db->execute("CREATE TABLE b.second AS SELECT 1 AS n");
+        // It dies on the second file, when the first has been written.
+        const FullDisk disk(100'000);
+        std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+        db->transaction([&] {
+            db->execute("UPDATE first SET n = 2");
+            db->execute("UPDATE second SET n = zeroblob(200000)");
+        });
+    }).wait();
+    ASSERT_TRUE(QDir(root.path()).rename("theirs", "ours"));
+    const QDir ours(root.filePath("ours"));
+    ASSERT_EQ(ours.entryList(QDir::Files).size(), 5) << "two files, their journals, and the one that joins those";
+
+    EXPECT_THAT(open("ours")->query<int>("SELECT n FROM first UNION ALL SELECT n FROM second"), ElementsAre(1, 1));
+    EXPECT_THAT(ours.entryList({"*"}, QDir::Files, QDir::Name), ElementsAre("a.db", "b.db"));
+}
+
+TEST(LockFile, RefusesWhatAnSmbServerWouldGetWrong)
+{
+    const QTemporaryDir root;
+    LockFile file(root.filePath("a.lck"), LockFile::Access::Create);
+    ASSERT_TRUE(file.lock({10, 5}, {}, LockFile::Mode::Shared));
+    EXPECT_THROW(std::ignore = file.lock({10, 5}, {}), std::logic_error);
+    EXPECT_THROW(std::ignore = file.lock({14, 5}, {}, LockFile::Mode::Shared), std::logic_error);
+    EXPECT_THROW(file.unlock({10, 4}), std::logic_error);
+    EXPECT_TRUE(file.lock({15, 5}, {}));
+    EXPECT_THROW(file.unlock({10, 10}), std::logic_error);
 }
 
 } // namespace

@@ -55,12 +55,21 @@ ChildProcess::Ending ChildProcess::wait()
     return status == 0 ? Ending::Succeeded : Ending::Failed;
 }
 
-void ChildProcess::kill()
+ChildProcess::Ending ChildProcess::kill()
 {
-    if (m_pid > 0) {
+    if (m_pid > 0)
         ::kill(m_pid, SIGKILL);
-        wait();
-    }
+    return wait();
+}
+
+void dieWhileWriting(Store& db, const Sql& change)
+{
+    db.executeAlone("PRAGMA cache_size = 1");
+    db.transaction([&] {
+        db.execute(change);
+        db.execute("CREATE TABLE ballast AS SELECT zeroblob(200000)"); // pushes the change out of the cache
+        std::raise(SIGKILL);
+    });
 }
 
 bool eventually(const std::function<bool()>& condition)

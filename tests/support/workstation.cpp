@@ -5,8 +5,6 @@
 #include "frame/schema.h"
 #include "platform/files.h"
 
-#include <QDir>
-
 namespace tambu::test {
 namespace {
 
@@ -16,20 +14,46 @@ Environment withClock(Environment environment, const QDateTime& now)
     return environment;
 }
 
+QStringList mounts()
+{
+    return qEnvironmentVariable("TAMBU_MOUNTS").split(u' ', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 Installation::Installation()
+    : m_scratch(std::make_shared<QTemporaryDir>(mounts().value(0, QDir::tempPath()) + "/tambu-XXXXXX"))
+    , m_base(m_scratch->filePath("tambu"))
 {
     install(installationIn(path()));
-    QDir(path()).mkdir("temp");
+    EXPECT_TRUE(makeDirectory(path("temp")));
     addIniLine("katalogtemp=" + path("temp"));
     Store(joinPath(path("data"), containerFileName), Store::Access::ReadWrite)
         .execute("UPDATE oppsett SET tknr = '2340', tknavn = 'Vest', tktelefon = '00000000'");
+
+    // The settings row would give every workstation the paths of the first.
+    for (int workstation = 0; workstation < mounts().size(); ++workstation) {
+        const Installation view = seenFrom(workstation);
+        write(view.m_iniName,
+              QString("kataloghoved=%1\nkataloginn=%1/inn\nkatalogut=%1/ut\nkatalogtemp=%1/temp\n")
+                  .arg(view.path())
+                  .toUtf8());
+    }
+}
+
+Installation Installation::seenFrom(int workstation) const
+{
+    Installation view = *this;
+    if (const qsizetype mount = mounts().isEmpty() ? 0 : workstation % mounts().size(); mount > 0) {
+        view.m_base = mounts()[mount] + m_base.sliced(mounts()[0].size());
+        view.m_iniName = QString("TAMBU%1.ini").arg(mount);
+    }
+    return view;
 }
 
 QString Installation::path(const QString& relative) const
 {
-    return relative.isEmpty() ? m_directory.path() : m_directory.filePath(relative);
+    return relative.isEmpty() ? m_base : QDir(m_base).filePath(relative);
 }
 
 void Installation::addIniLine(const QString& line) const
@@ -62,6 +86,14 @@ Environment testEnvironment()
         .lockWait = std::chrono::milliseconds(5),
         .counterPause = std::chrono::milliseconds(0),
     };
+}
+
+Environment withRealWaits()
+{
+    Environment environment = testEnvironment();
+    environment.lockWait = Environment().lockWait;
+    environment.counterPause = Environment().counterPause;
+    return environment;
 }
 
 Workstation::Workstation(const Installation& installation, Edition edition, Environment environment)

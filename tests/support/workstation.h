@@ -4,6 +4,7 @@
 #include "support/printers.h"
 #include "support/scripted_ui.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace tambu::test {
@@ -12,14 +13,18 @@ namespace tambu::test {
 inline const QDate testDay(2025, 3, 14);
 
 /// A fresh installation with the starter tables, gone after the test. Its own office is 2340 "Vest", and it has a
-/// temp directory of its own.
+/// temp directory of its own. Under scripts/file-server it lies on that server.
 class Installation {
 public:
     Installation();
 
+    /// The same installation through another of the file server's mounts; this one is number 0. Without a server
+    /// there is no difference.
+    Installation seenFrom(int workstation) const;
+
     /// `path("inn/a.txt")`
     QString path(const QString& relative = {}) const;
-    QString iniPath() const { return path("TAMBU.ini"); }
+    QString iniPath() const { return path(m_iniName); }
     void addIniLine(const QString& line) const;
     /// The names of the files in one of its directories.
     QStringList files(const QString& directory) const;
@@ -27,11 +32,27 @@ public:
     QByteArray read(const QString& relative) const;
 
 private:
-    QTemporaryDir m_directory;
+    std::shared_ptr<QTemporaryDir> m_scratch;
+    QString m_base;
+    QString m_iniName = "TAMBU.ini";
+};
+
+/// The current directory for as long as this lives. The error log of a start goes there.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) { QDir::setCurrent(path); }
+    ~WorkingDirectory() { QDir::setCurrent(m_before); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    QString m_before = QDir::currentPath();
 };
 
 /// The fixed clock, short waits, no directory service, and the user "TST1234", who has write right.
 Environment testEnvironment();
+/// The same for processes that really have to wait for each other.
+Environment withRealWaits();
 
 /// A started program with a scripted user. Make two on one installation to have two users.
 struct Workstation {

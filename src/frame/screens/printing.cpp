@@ -1,5 +1,6 @@
 #include "frame/screens/printing.h"
 
+#include "frame/directories.h"
 #include "frame/screens/blmform.h"
 #include "frame/screens/print_preview.h"
 #include "frame/screens/report_pages.h"
