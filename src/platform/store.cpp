@@ -154,13 +154,13 @@ void Store::performOnce(Activity activity, const std::function<void()>& work, Lo
             m_database->tryExec("ROLLBACK");
         m_activity = Activity::None;
     });
-    begin(activity, caller);
+    begin(caller);
     m_activity = activity;
     work();
     executeAlone({"COMMIT", caller});
 }
 
-void Store::begin(Activity activity, Location caller)
+void Store::begin(Location caller)
 {
     if (m_turnstile.file && !m_turnstile.file->lock(m_turnstile.byte, m_busyWait * turnsToWait))
         throw inUse("BEGIN", caller);
@@ -169,13 +169,10 @@ void Store::begin(Activity activity, Location caller)
             m_turnstile.file->unlock(m_turnstile.byte);
     });
 
-    if (activity == Activity::Writing) {
-        executeAlone({"BEGIN IMMEDIATE", caller});
-    } else {
-        // A reader gets its lock only with its first read, which must therefore happen inside the turnstile.
-        executeAlone({"BEGIN", caller});
-        executeAlone({"PRAGMA schema_version", caller});
-    }
+    // The first read takes the one lock that serves for writing too, and must happen inside the turnstile.
+    // BEGIN IMMEDIATE would lock every attached file as well, at several questions each to a file server.
+    executeAlone({"BEGIN", caller});
+    executeAlone({"PRAGMA schema_version", caller});
     m_begunAt = std::chrono::steady_clock::now();
 }
 
@@ -184,7 +181,7 @@ void Store::giveWayIfDue(Location caller)
     if (std::chrono::steady_clock::now() - m_begunAt < sliceLength)
         return;
     executeAlone({"COMMIT", caller});
-    begin(Activity::Reading, caller);
+    begin(caller);
 }
 
 void Store::run(Activity activity, const Sql& sql, const StatementUse& use)

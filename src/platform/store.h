@@ -189,7 +189,7 @@ private:
 
     void perform(Activity activity, const std::function<void()>& work, Location caller);
     void performOnce(Activity activity, const std::function<void()>& work, Location caller);
-    void begin(Activity activity, Location caller);
+    void begin(Location caller);
     void giveWayIfDue(Location caller);
     void run(Activity activity, const Sql& sql, const StatementUse& use);
     int change(const Sql& sql, const StatementUse& bind);

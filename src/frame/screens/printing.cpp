@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
