@@ -122,12 +122,13 @@ int attraction(const QWidget& control)
     return control.focusPolicy() != Qt::NoFocus || control.inherits("QScrollBar") ? 8 : 0;
 }
 
-/// Each bar of the menus as often as the next, but the chooser, where most is done, more often.
+/// Each bar of the menus as often as the next, but those where most is done more often.
 int attraction(const QAction& item)
 {
-    if (!item.menu()) {
-        return !item.isEnabled() || item.isSeparator() ? 0 : item.text() == "&Velg oppgjør" ? 8 : 1;
-    }
+    static const QHash<QString, int> favourites = {
+        {"&Velg oppgjør", 10}, {"&Vis regning", 3}, {"Sende valgte oppgjør til &HUX", 5}, {"&Godkjenn valgte oppgjør", 3}};
+    if (!item.menu())
+        return item.isEnabled() && !item.isSeparator() ? favourites.value(item.text(), 1) : 0;
     int sum = 1;
     for (const QAction* inner : item.menu()->actions())
         sum += attraction(*inner);

@@ -26,6 +26,8 @@ QByteArray mixedFile(int number)
 {
     SettlementFile file = fileOfInvoices(10 * number + 1, 3);
     file.oppgjoer.oppgjoernr = "202502" + zeroFilled(number, 2);
+    // A credit note that waits keeps its own department from sending, and not the other.
+    file.oppgjoer.avdelingsnr = number % 3 == 1 ? "00001" : "00002";
     file.invoices[1].regning.diagnose.clear();
     Regning& abroad = file.invoices[2].regning;
     abroad.kommune.clear();
@@ -56,10 +58,11 @@ void furnish(const Installation& installation, Edition edition)
     ASSERT_TRUE(krediter(goApp, 1, 1).written);
     Oppgjoer old = validSettlement();
     old.oppgjoernr = "20100101";
-    old.avdelingsnr = "00002";
     old.senddato = old.logdato = QDate(2010, 2, 1);
     addInvoice(goApp, addSettlement(goApp, old));
     db.execute("UPDATE oppsett SET faktauto = 2");
+    db.execute("UPDATE avdeling SET fradato = '2010-01-01' WHERE avdelingsnr = '00002'");
+    db.insert(Brukerinfo{goApp.BrukerId, "TESTSERTIFIKAT"});
 
     const QDir base(installation.path());
     for (const char* directory : {"annen", "diskett", "hjem"})
