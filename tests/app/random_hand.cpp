@@ -16,78 +16,17 @@
 namespace tambu::test {
 namespace {
 
-const QList<QKeyCombination> keys = {
-    Qt::Key_Tab,
-    Qt::Key_Tab,
-    Qt::Key_Tab,
-    Qt::SHIFT | Qt::Key_Backtab,
-    Qt::Key_Return,
-    Qt::Key_Return,
-    Qt::Key_Enter,
-    Qt::Key_Space,
-    Qt::Key_Space,
-    Qt::Key_Escape,
-    Qt::Key_Up,
-    Qt::Key_Down,
-    Qt::Key_Down,
-    Qt::Key_Left,
-    Qt::Key_Right,
-    Qt::Key_Home,
-    Qt::Key_End,
-    Qt::Key_PageUp,
-    Qt::Key_PageDown,
-    Qt::Key_Backspace,
-    Qt::Key_Delete,
-    Qt::Key_F4,
-    Qt::SHIFT | Qt::Key_F3,
-    Qt::CTRL | Qt::Key_F1,
-    Qt::CTRL | Qt::Key_F12,
-    Qt::CTRL | Qt::Key_Tab,
-    Qt::CTRL | Qt::Key_A,
-    Qt::CTRL | Qt::Key_C,
-    Qt::CTRL | Qt::Key_V,
-    Qt::CTRL | Qt::Key_Z,
-    Qt::ALT | Qt::Key_O,
-    Qt::ALT | Qt::Key_J,
-};
+const QStringList keys =
+    QString("Tab Tab Tab Shift+Backtab Return Return Enter Space Space Esc Up Down Down Left Right "
+            "Home End PgUp PgDown Backspace Del F4 Shift+F3 Ctrl+F1 Ctrl+F12 Ctrl+Tab Ctrl+A "
+            "Ctrl+C Ctrl+V Ctrl+Z Alt+O Alt+J")
+        .split(u' ');
 
 /// What the screens ask for, and what they do not.
-const QStringList entries = {
-    "",
-    " ",
-    "*",
-    "0",
-    "1",
-    "2",
-    "3",
-    "5",
-    "-1",
-    "1-3",
-    "1,2",
-    "9-1,,",
-    "1001",
-    "2340",
-    "202502",
-    "202501",
-    "201001",
-    "999999",
-    "99999999999999999999",
-    "01417010153",
-    "10.02.2025",
-    "010110",
-    "31.02.2025",
-    "01.01.0000",
-    "TEST",
-    "s8*",
-    "nei",
-    "feil",
-    "æøå€",
-    "'%_\"",
-    "<b>x",
-    "%1",
-    "liste.txt",
-    "a/b",
-};
+const QStringList entries = QString("| |*|0|1|2|3|5|-1|1-3|1,2|9-1,,|1001|2340|202502|202501|201001|999999|"
+                                    "99999999999999999999|01417010153|10.02.2025|010110|31.02.2025|01.01.0000|TEST|"
+                                    "s8*|nei|feil|æøå€|'%_\"|<b>x|%1|liste.txt|a/b")
+                                .split(u'|');
 
 QString nameOf(const QWidget& window)
 {
@@ -125,8 +64,10 @@ int attraction(const QWidget& control)
 /// Each bar of the menus as often as the next, but those where most is done more often.
 int attraction(const QAction& item)
 {
-    static const QHash<QString, int> favourites = {
-        {"&Velg oppgjør", 10}, {"&Vis regning", 3}, {"Sende valgte oppgjør til &HUX", 5}, {"&Godkjenn valgte oppgjør", 3}};
+    static const QHash<QString, int> favourites = {{"&Velg oppgjør", 10},
+                                                   {"&Vis regning", 3},
+                                                   {"Sende valgte oppgjør til &HUX", 5},
+                                                   {"&Godkjenn valgte oppgjør", 3}};
     if (!item.menu())
         return item.isEnabled() && !item.isSeparator() ? favourites.value(item.text(), 1) : 0;
     int sum = 1;
@@ -208,9 +149,9 @@ QString RandomHand::leave(QWidget& window)
 
 QString RandomHand::pressKey()
 {
-    const QKeyCombination key = oneOf(keys);
-    m_input.press(key, key.key() == Qt::Key_Space ? " " : "");
-    return "key " + QKeySequence(key).toString();
+    const QString key = oneOf(keys);
+    m_input.press(QKeySequence(key)[0], key == "Space" ? " " : "");
+    return "key " + key;
 }
 
 QString RandomHand::useMenu(QWidget& window)
