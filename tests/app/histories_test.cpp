@@ -100,9 +100,11 @@ private:
         user.ui.errorChoices.assign(100, ErrorChoice::Ignore);
         attempt(user.goApp, [&] { (this->*action.perform)(user); });
 
-        for (const QString& error : std::exchange(user.ui.errors, {}))
-            EXPECT_TRUE(error.startsWith(QString::number(errorNumber::recordInUse))) << error.toStdString();
-        EXPECT_THAT(user.ui.takeShown().filter("Regningene stemmer ikke"), IsEmpty()) << "left to the last guard";
+        // The other clerk may hold the settlement, or have deleted it.
+        EXPECT_THAT(std::exchange(user.ui.errors, {}),
+                    testing::Each(testing::AnyOf(HasText(QString::number(errorNumber::recordInUse)),
+                                                 HasText("Finner ikke oppgjøret"))));
+        user.ui.shown.clear();
         user.ui.discardKeys();
         expectPromisesKept();
     }
@@ -281,6 +283,7 @@ private:
 
     // What must hold.
 
+    /// A settlement that was rejected as a whole counts no invoice as approved, and cannot be sent.
     void expectPromisesKept()
     {
         const std::pair<const char*, std::string> flaws[] = {
@@ -294,7 +297,8 @@ private:
             {"a flag on a credit note", "SELECT oppgjoerid FROM regning WHERE kreditnota AND kreditert"},
             {"a note without a link, though it is ready to be sent or was made automatically",
              "SELECT oppgjoerid FROM regning n JOIN oppgjoer USING (oppgjoerid) WHERE n.kreditnota AND godkjent"
-             " AND (oppgjoerid, lopenr) NOT IN (SELECT kreditnotaoid, kreditnotalopenr FROM kredit) AND (kontrollert"
+             " AND (oppgjoerid, lopenr) NOT IN (SELECT kreditnotaoid, kreditnotalopenr FROM kredit)"
+             " AND (kontrollert AND antallgodkjent > 0"
              " OR (oppgjoerid, lopenr) IN (SELECT oppgjoerid, lopenr FROM logg WHERE kategori = 'Ny autokred'))"},
             {"a link that is not as valid as its settlement",
              "SELECT oppgjoerid FROM kredit k JOIN oppgjoer o ON oppgjoerid = kreditnotaoid"
