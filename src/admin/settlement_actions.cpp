@@ -20,6 +20,14 @@ bool confirmsValidityChange(Ui& ui, bool ugyldig)
         && ask(" Er du helt sikker på at oppgjør som er ugyldig skal merkes som GYLDIG igjen ?");
 }
 
+/// A control that rejects a settlement as a whole empties its totals, and leaves the invoices' earlier verdicts.
+bool hasUncountedInvoices(Store& db, int oppgjoerid)
+{
+    return db.value<bool>("SELECT 1 FROM oppgjoer JOIN regning USING (oppgjoerid)"
+                          " WHERE oppgjoerid = ? AND antallavvist = antallregn AND godkjent",
+                          oppgjoerid);
+}
+
 /// Returns the refusal, or an empty text.
 QString storeValidity(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
 {
@@ -30,6 +38,8 @@ QString storeValidity(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
         if (goApp.db().execute("UPDATE oppgjoer SET ugyldig = ? WHERE oppgjoerid = ?", ugyldig, oppgjoerid) == 0)
             return refusal::settlementGone;
         kredugyl(goApp, oppgjoerid, ugyldig);
+        if (!ugyldig && hasUncountedInvoices(goApp.db(), oppgjoerid))
+            demandNewControl(goApp.db(), oppgjoerid);
         return {};
     });
 }

@@ -2,6 +2,7 @@
 
 #include "admin/settlement_actions.h"
 #include "admin/settlement_list.h"
+#include "control/settlement_control.h"
 #include "frame/error_handler.h"
 #include "support/fixtures.h"
 #include "support/screen_driver.h"
@@ -297,6 +298,22 @@ TEST_F(Chooser, TheButtonInACellGoesWithTheFocusAndComesBack)
             screen.grid().viewport()->repaint();
         }
     });
+}
+
+TEST(MakingValid, AsksForANewControlWhenARejectionHasEmptiedTheTotalsOfApprovedInvoices)
+{
+    const Installation installation;
+    Workstation user(installation, Edition::Workshop);
+    const int id = addSettlement(user.goApp);
+    addInvoice(user.goApp, id);
+    tamb4250(user.goApp, id);
+    user.now = user.now.addYears(1);
+    tamb4250(user.goApp, id);
+    user.ui.answers = {true, true};
+
+    ASSERT_TRUE(changeValidity(user.goApp, id, false));
+
+    EXPECT_FALSE(findOppgjoer(user.db(), id).value().kontrollert);
 }
 
 } // namespace

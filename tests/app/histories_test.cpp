@@ -283,14 +283,13 @@ private:
 
     // What must hold.
 
-    /// A settlement that was rejected as a whole counts no invoice as approved, and cannot be sent.
     void expectPromisesKept()
     {
         const std::pair<const char*, std::string> flaws[] = {
             {"controlled, with totals that are not those of the approved invoices",
-             "SELECT oppgjoerid FROM oppgjoer o WHERE kontrollert AND (antallgodkjent, sumdel1 + sumdel2) <>"
-             " (SELECT count(*), total(sumrefusjon) FROM regning WHERE oppgjoerid = o.oppgjoerid AND godkjent)"
-             " AND (antallgodkjent > 0 OR ugyldigkommentar <> 'Automatisk v/feil i oppgjør')"},
+             "SELECT oppgjoerid FROM oppgjoer o WHERE kontrollert AND NOT ugyldig AND (antallgodkjent, sumdel1 + "
+             "sumdel2) <>"
+             " (SELECT count(*), total(sumrefusjon) FROM regning WHERE oppgjoerid = o.oppgjoerid AND godkjent)"},
             {"an invoice credited twice",
              "SELECT r.oppgjoerid" + standing + "GROUP BY r.oppgjoerid, r.lopenr HAVING count(*) > 1"},
             {"credited without the flag", "SELECT r.oppgjoerid" + standing + "WHERE NOT r.kreditert"},
@@ -298,7 +297,7 @@ private:
             {"a note without a link, though it is ready to be sent or was made automatically",
              "SELECT oppgjoerid FROM regning n JOIN oppgjoer USING (oppgjoerid) WHERE n.kreditnota AND godkjent"
              " AND (oppgjoerid, lopenr) NOT IN (SELECT kreditnotaoid, kreditnotalopenr FROM kredit)"
-             " AND (kontrollert AND antallgodkjent > 0"
+             " AND (kontrollert AND NOT ugyldig"
              " OR (oppgjoerid, lopenr) IN (SELECT oppgjoerid, lopenr FROM logg WHERE kategori = 'Ny autokred'))"},
             {"a link that is not as valid as its settlement",
              "SELECT oppgjoerid FROM kredit k JOIN oppgjoer o ON oppgjoerid = kreditnotaoid"
