@@ -1,5 +1,5 @@
+#include "database/installation.h"
 #include "frame/directories.h"
-#include "frame/installation.h"
 #include "platform/failure.h"
 
 #include <QCoreApplication>

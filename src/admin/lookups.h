@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/rows.h"
+#include "database/rows.h"
 
 // The searches in the reference tables. They give the rows in the tables' own order; the screens sort them.
 

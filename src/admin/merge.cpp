@@ -1,9 +1,9 @@
 #include "admin/merge.h"
 
+#include "database/schema.h"
 #include "frame/app.h"
 #include "frame/counters.h"
 #include "frame/error_handler.h"
-#include "frame/schema.h"
 #include "platform/files.h"
 
 #include <QFileInfo>

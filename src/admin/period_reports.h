@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/prints.h"
+#include "control/reports/prints.h"
 #include "frame/choices.h"
 
 namespace tambu {

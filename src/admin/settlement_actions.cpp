@@ -1,7 +1,7 @@
 #include "admin/settlement_actions.h"
 
 #include "admin/refusals.h"
-#include "control/credited_flags.h"
+#include "control/credit/credited_flags.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,6 @@
 #include "admin/settlement_list.h"
 
-#include "frame/countries.h"
+#include "database/countries.h"
 #include "frame/settlement_conditions.h"
 #include "platform/text.h"
 

@@ -11,7 +11,7 @@
 #include "admin/screens/settlement_chooser.h"
 #include "admin/screens/workshop_register.h"
 #include "app/wiring.h"
-#include "control/prints.h"
+#include "control/reports/prints.h"
 #include "exchange/screens/overview_screen.h"
 #include "exchange/screens/send_dialog.h"
 #include "invoices/screens/invoice_list.h"

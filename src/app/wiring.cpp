@@ -2,8 +2,8 @@
 
 #include "admin/screens/report_screen.h"
 #include "admin/screens/workshop_register.h"
-#include "control/prints.h"
-#include "control/settlement_control.h"
+#include "control/reports/prints.h"
+#include "control/rules/settlement_control.h"
 #include "exchange/office_receipt.h"
 #include "exchange/receipt_reader.h"
 #include "exchange/receipt_upload.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/automatic_run.h"
+#include "control/run/automatic_run.h"
 #include "frame/app.h"
 
 // Where the folders meet: the steps of the start, the menus' own procedures, and the callbacks through which an

@@ -1,6 +1,6 @@
 #include "exchange/invoice_number.h"
 
-#include "control/send_file.h"
+#include "control/file/send_file.h"
 #include "frame/error_handler.h"
 
 namespace tambu {

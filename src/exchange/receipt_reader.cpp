@@ -1,9 +1,9 @@
 #include "exchange/receipt_reader.h"
 
+#include "database/send_state.h"
 #include "exchange/receipt.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
-#include "frame/send_state.h"
 #include "platform/files.h"
 
 namespace tambu {

@@ -1,6 +1,6 @@
 #include "exchange/send_checks.h"
 
-#include "frame/send_state.h"
+#include "database/send_state.h"
 
 namespace tambu {
 namespace {

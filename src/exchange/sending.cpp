@@ -1,9 +1,9 @@
 #include "exchange/sending.h"
 
+#include "database/send_state.h"
 #include "exchange/send_checks.h"
 #include "exchange/send_file_name.h"
 #include "frame/error_handler.h"
-#include "frame/send_state.h"
 
 #include <QScopeGuard>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/send_file.h"
+#include "control/file/send_file.h"
 #include "exchange/invoice_number.h"
 
 namespace tambu {

@@ -1,4 +1,4 @@
-#include "control/record_layout.h"
+#include "control/file/record_layout.h"
 #include "exchange/receipt.h"
 #include "platform/code_page.h"
 

@@ -1,11 +1,11 @@
 #include "frame/app.h"
 
+#include "database/schema.h"
 #include "frame/directories.h"
 #include "frame/error_handler.h"
 #include "frame/ini_file.h"
 #include "frame/logs.h"
 #include "frame/repair.h"
-#include "frame/schema.h"
 #include "frame/upgrade.h"
 #include "platform/files.h"
 #include "platform/text.h"

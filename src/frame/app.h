@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/record_locks.h"
+#include "database/rows.h"
 #include "frame/blmapp.h"
-#include "frame/record_locks.h"
-#include "frame/rows.h"
 #include "frame/ui.h"
 #include "platform/directory_service.h"
 #include "platform/machine.h"

@@ -1,10 +1,10 @@
 #include "frame/directories.h"
 
+#include "database/schema.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
 #include "frame/ini_file.h"
 #include "frame/region.h"
-#include "frame/schema.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

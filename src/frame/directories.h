@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/installation.h"
+#include "database/installation.h"
 
 namespace tambu {
 

@@ -1,8 +1,8 @@
 #include "frame/error_handler.h"
 
+#include "database/schema.h"
 #include "frame/app.h"
 #include "frame/repair.h"
-#include "frame/schema.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -1,5 +1,5 @@
+#include "database/database_alone.h"
 #include "frame/app.h"
-#include "frame/database_alone.h"
 #include "frame/error_handler.h"
 #include "frame/logs.h"
 #include "platform/files.h"

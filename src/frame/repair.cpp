@@ -1,10 +1,10 @@
 #include "frame/repair.h"
 
+#include "database/database_alone.h"
+#include "database/lost_rows.h"
+#include "database/schema.h"
 #include "frame/app.h"
-#include "frame/database_alone.h"
 #include "frame/error_handler.h"
-#include "frame/lost_rows.h"
-#include "frame/schema.h"
 #include "platform/files.h"
 #include "platform/salvage.h"
 

@@ -1,10 +1,10 @@
 #include "frame/upgrade.h"
 
+#include "database/database_alone.h"
+#include "database/schema.h"
+#include "database/schema_history.h"
 #include "frame/app.h"
-#include "frame/database_alone.h"
 #include "frame/error_handler.h"
-#include "frame/schema.h"
-#include "frame/schema_history.h"
 
 namespace tambu {
 namespace {

@@ -1,7 +1,7 @@
 #include "invoices/settlement_invoices.h"
 
-#include "control/code_conversion.h"
-#include "frame/send_state.h"
+#include "control/rules/code_conversion.h"
+#include "database/send_state.h"
 #include "frame/settlement_conditions.h"
 #include "platform/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "admin/settlement_actions.h"
 #include "admin/settlement_list.h"
-#include "control/settlement_control.h"
+#include "control/rules/settlement_control.h"
 #include "frame/error_handler.h"
 #include "support/fixtures.h"
 #include "support/screen_driver.h"

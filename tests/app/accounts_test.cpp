@@ -1,5 +1,5 @@
-#include "control/automatic_run.h"
-#include "control/import_lock.h"
+#include "control/run/automatic_run.h"
+#include "control/run/import_lock.h"
 #include "exchange/sending.h"
 #include "frame/error_handler.h"
 #include "frame/screens/printing.h"

@@ -1,6 +1,6 @@
 #include "running_program.h"
 
-#include "control/prints.h"
+#include "control/reports/prints.h"
 #include "support/fixtures.h"
 #include "support/print_server.h"
 #include "support/screen_driver.h"

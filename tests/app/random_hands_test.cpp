@@ -1,8 +1,8 @@
 // Whatever the user clicks and types, the program neither crashes, hangs nor shows the error dialog.
 // TAMBU_STEPS gives each edition that many steps, and TAMBU_SEED the seed of its first sitting.
 
-#include "control/automatic_run.h"
-#include "control/crediting.h"
+#include "control/credit/crediting.h"
+#include "control/run/automatic_run.h"
 #include "platform/text.h"
 #include "soundness.h"
 #include "support/settlement_files.h"

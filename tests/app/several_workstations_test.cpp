@@ -1,6 +1,6 @@
 #include "admin/settlement_actions.h"
-#include "control/automatic_run.h"
-#include "control/crediting.h"
+#include "control/credit/crediting.h"
+#include "control/run/automatic_run.h"
 #include "exchange/sending.h"
 #include "frame/counters.h"
 #include "frame/error_handler.h"

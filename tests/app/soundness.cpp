@@ -1,6 +1,6 @@
 #include "soundness.h"
 
-#include "control/settlement_parser.h"
+#include "control/file/settlement_parser.h"
 #include "support/settlement_files.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/settlement_file.h"
+#include "control/file/settlement_file.h"
 #include "support/workstation.h"
 
 namespace tambu::test {

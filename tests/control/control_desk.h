@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/invoice.h"
-#include "control/settlement_control.h"
+#include "control/file/invoice.h"
+#include "control/rules/settlement_control.h"
 #include "platform/text.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"

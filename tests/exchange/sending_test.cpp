@@ -1,4 +1,4 @@
-#include "control/settlement_reader.h"
+#include "control/file/settlement_reader.h"
 #include "exchange/screens/send_dialog.h"
 #include "platform/files.h"
 #include "send_desk.h"

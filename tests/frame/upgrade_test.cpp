@@ -1,5 +1,5 @@
+#include "database/schema.h"
 #include "frame/error_handler.h"
-#include "frame/schema.h"
 #include "support/fixtures.h"
 #include "support/old_versions.h"
 

@@ -1,5 +1,5 @@
-#include "control/invoice_codes.h"
-#include "control/settlement_control.h"
+#include "control/rules/invoice_codes.h"
+#include "control/rules/settlement_control.h"
 #include "invoice_fixture.h"
 #include "invoices/screens/invoice_viewer.h"
 #include "invoices/settlement_invoices.h"

@@ -1,6 +1,6 @@
 #include "platform/store.h"
 
-#include "frame/system_rows.h"
+#include "database/system_rows.h"
 #include "platform/conditions.h"
 #include "support/child_process.h"
 #include "support/full_disk.h"

@@ -1,8 +1,8 @@
 #include "support/workstation.h"
 
+#include "database/installation.h"
+#include "database/schema.h"
 #include "frame/directories.h"
-#include "frame/installation.h"
-#include "frame/schema.h"
 #include "platform/files.h"
 
 namespace tambu::test {

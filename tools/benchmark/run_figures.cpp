@@ -2,7 +2,7 @@
 
 #include "app/running_program.h"
 #include "app/wiring.h"
-#include "control/automatic_run.h"
+#include "control/run/automatic_run.h"
 #include "support/screen_driver.h"
 
 #include <sys/resource.h>

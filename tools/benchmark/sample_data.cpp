@@ -1,7 +1,7 @@
 #include "sample_data.h"
 
-#include "control/identity_number.h"
-#include "frame/schema.h"
+#include "control/rules/identity_number.h"
+#include "database/schema.h"
 #include "measuring.h"
 #include "platform/files.h"
 #include "support/settlement_files.h"

@@ -1,9 +1,9 @@
 #include "app/wiring.h"
 #include "console_ui.h"
-#include "control/automatic_run.h"
+#include "control/run/automatic_run.h"
+#include "database/installation.h"
 #include "frame/directories.h"
 #include "frame/error_handler.h"
-#include "frame/installation.h"
 #include "platform/files.h"
 #include "sample_settlements.h"
 

@@ -1,7 +1,7 @@
 #include "sample_settlements.h"
 
-#include "control/code_conversion.h"
-#include "control/identity_number.h"
+#include "control/rules/code_conversion.h"
+#include "control/rules/identity_number.h"
 #include "frame/system.h"
 
 namespace tambu {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control/settlement_file.h"
-#include "frame/rows.h"
+#include "control/file/settlement_file.h"
+#include "database/rows.h"
 
 namespace tambu {
 

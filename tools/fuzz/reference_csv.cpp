@@ -1,6 +1,6 @@
-#include "frame/reference_csv.h"
+#include "database/reference_csv.h"
 
-#include "frame/register_rows.h"
+#include "database/register_rows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "control/automatic_run.h"
+#include "control/run/automatic_run.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database/settlement_rows.h"
 #include "frame/blmapp.h"
 #include "frame/report.h"
-#include "frame/settlement_rows.h"
 
 namespace tambu {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/run_row.h"
+#include "control/run/run_row.h"
 #include "frame/report.h"
 #include "frame/system.h"
 

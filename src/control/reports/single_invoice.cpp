@@ -1,7 +1,7 @@
 #include "control/reports/single_invoice.h"
 
-#include "control/invoice_codes.h"
 #include "control/reports/settlement_heading.h"
+#include "control/rules/invoice_codes.h"
 #include "platform/text.h"
 
 namespace tambu {

@@ -1,6 +1,6 @@
 #include "exchange/screens/approval_screen.h"
 
-#include "control/prints.h"
+#include "control/reports/prints.h"
 #include "exchange/screens/approval_sheet.h"
 #include "frame/error_handler.h"
 #include "frame/screens/buttons.h"

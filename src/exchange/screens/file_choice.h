@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/waiting_files.h"
+#include "control/run/waiting_files.h"
 
 namespace tambu {
 

@@ -1,6 +1,6 @@
 #include "invoices/reports/hit_list.h"
 
-#include "control/invoice_codes.h"
+#include "control/rules/invoice_codes.h"
 #include "platform/text.h"
 
 namespace tambu {

@@ -1,6 +1,6 @@
 #include "invoices/screens/criteria_panel.h"
 
-#include "control/invoice_codes.h"
+#include "control/rules/invoice_codes.h"
 #include "frame/app.h"
 
 #include <QBoxLayout>

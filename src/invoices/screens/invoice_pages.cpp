@@ -1,7 +1,7 @@
 #include "invoices/screens/invoice_pages.h"
 
-#include "control/invoice_codes.h"
-#include "control/line_rules.h"
+#include "control/rules/invoice_codes.h"
+#include "control/rules/line_rules.h"
 #include "platform/text.h"
 
 #include <QBoxLayout>

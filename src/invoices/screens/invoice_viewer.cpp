@@ -1,7 +1,7 @@
 #include "invoices/screens/invoice_viewer.h"
 
-#include "control/crediting.h"
-#include "control/prints.h"
+#include "control/credit/crediting.h"
+#include "control/reports/prints.h"
 #include "frame/screens/buttons.h"
 #include "invoices/screens/invoice_pages.h"
 #include "invoices/screens/search_screen.h"

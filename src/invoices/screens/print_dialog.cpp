@@ -1,6 +1,6 @@
 #include "invoices/screens/print_dialog.h"
 
-#include "control/prints.h"
+#include "control/reports/prints.h"
 #include "frame/screens/buttons.h"
 #include "frame/screens/controls.h"
 #include "invoices/running_numbers.h"

@@ -1,0 +1,280 @@
+#include "control/credit/crediting.h"
+
+#include "control/credit/credit_links.h"
+#include "control/credit/credited_flags.h"
+#include "control/rules/settlement_rules.h"
+#include "database/send_state.h"
+#include "frame/app.h"
+#include "frame/counters.h"
+#include "frame/logs.h"
+#include "platform/text.h"
+
+namespace tambu {
+namespace {
+
+/// Why no credit note was written.
+struct Refusal {
+    QString reason;
+    bool fromCounter = false; ///< gets a message of its own first
+};
+
+struct WrittenNote {
+    Oppgjoer settlement;
+    Regning note;
+    InvoiceKey credited;
+    RecordLock lock = {}; ///< on the settlement; without it the note is not tested
+    QString rejection = {};
+};
+
+template <class T>
+using OrRefusal = std::variant<T, Refusal>;
+
+/// Rolls back an automatic credit, which is never left untested.
+struct SettlementIsHeld {
+    int oppgjoerid;
+};
+
+/// The open credit settlement of the original's department, or else a new and empty one.
+OrRefusal<Oppgjoer> creditSettlementFor(TAMBUApp& goApp, const Oppgjoer& original, const Regning& invoice)
+{
+    if (auto open = goApp.db().find<Oppgjoer>(
+            "WHERE orgnummer = ? AND avdelingsnr = ? AND kreditnotaauto AND sendtstatus = '' AND NOT ugyldig"
+            " ORDER BY rowid",
+            original.orgnummer, original.avdelingsnr))
+        return *std::move(open);
+
+    Oppgjoer settlement;
+    settlement.oppgjoerid = nyoppgid(goApp);
+    if (settlement.oppgjoerid < 0)
+        return Refusal{"Avbryter pga manglende intern oppgjørs-id", true};
+    settlement.oppgjoernr = NyOppgNr(goApp, original.orgnummer, original.avdelingsnr, goApp.CurrOppgjoerNr.left(6));
+    if (settlement.oppgjoernr.isEmpty())
+        return Refusal{"Kreditering avbrutt pga manglende oppgjørsnr", true};
+    settlement.orgnummer = original.orgnummer;
+    settlement.avdelingsnr = original.avdelingsnr;
+    settlement.trygdekontor = original.trygdekontor;
+    settlement.bankkonto = original.bankkonto;
+    settlement.regnfra = invoice.regnid;
+    settlement.kreditnota = settlement.kreditnotaauto = true;
+    goApp.db().insert(settlement);
+    return settlement;
+}
+
+/// After a repair the settlement may have gaps, and lines whose invoice was lost.
+int freeRunningNumber(Store& db, int oppgjoerid)
+{
+    return 1
+        + db.value<int>("SELECT max(lopenr) FROM (SELECT max(lopenr) AS lopenr FROM regning WHERE oppgjoerid = ?1"
+                        " UNION SELECT max(lopenr) FROM varelinj WHERE oppgjoerid = ?1)",
+                        oppgjoerid);
+}
+
+WrittenNote addNote(TAMBUApp& goApp, Oppgjoer settlement, const Regning& invoice, CreditType type)
+{
+    Store& db = goApp.db();
+    ++settlement.antallregn;
+    settlement.regntil = invoice.regnid;
+    settlement.logdato = settlement.senddato = goApp.today();
+    settlement.logsignatur = goApp.BrukerId;
+    settlement.kontrollert = false;
+    db.update(settlement, "WHERE oppgjoerid = ?", settlement.oppgjoerid);
+
+    Regning note = invoice;
+    note.oppgjoerid = settlement.oppgjoerid;
+    note.lopenr = freeRunningNumber(db, settlement.oppgjoerid);
+    note.sumrefusjon = -invoice.sumrefusjon;
+    note.kreditnota = true;
+    note.kreditert = false;
+    db.insert(note);
+
+    std::vector<Varelinj> lines = linesOf(db, invoice.oppgjoerid, invoice.lopenr);
+    for (Varelinj& line : lines) {
+        line.oppgjoerid = note.oppgjoerid;
+        line.lopenr = note.lopenr;
+    }
+    db.insertAll(lines);
+
+    loggpgm(goApp,
+            {
+                .kategori = type == CreditType::Automatic ? "Ny autokred" : "Ny kred.regn",
+                .oppgjoerid = note.oppgjoerid,
+                .orgnummer = settlement.orgnummer,
+                .avdelingsnr = settlement.avdelingsnr,
+                .lopenr = note.lopenr,
+                .regnid = note.regnid,
+            });
+    return {std::move(settlement), std::move(note), keyOf(invoice)};
+}
+
+OrRefusal<WrittenNote> writeNote(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+{
+    const auto original = findOppgjoer(goApp.db(), credited.oppgjoerid);
+    if (!original)
+        return Refusal{"Finner ikke oppgjøret som skal krediteres"};
+    const auto invoice = findRegning(goApp.db(), credited.oppgjoerid, credited.lopenr);
+    if (!invoice)
+        return Refusal{"Feil i database: finner ikke regn. som skal krediteres"};
+    if (!isDone(*original, sendPosition::sendt))
+        return Refusal{"Oppgj. m/kreditert regn. må være sendt " + goApp.gcHuxTekst};
+
+    const OrRefusal<Oppgjoer> settlement = creditSettlementFor(goApp, *original, *invoice);
+    if (const auto* const refusal = std::get_if<Refusal>(&settlement))
+        return *refusal;
+    return addNote(goApp, std::get<Oppgjoer>(settlement), *invoice, type);
+}
+
+/// Gives the note the sum of the invoice that it matches, or returns why it matches none.
+QString matchNote(Store& db, Regning& note, const WrittenNote& written, const ControlBasis& basis)
+{
+    const InvoiceKey credited = written.credited;
+    const auto original =
+        db.find<Oppgjoer>("WHERE oppgjoerid = ? AND orgnummer = ? AND avdelingsnr = ? AND NOT ugyldig",
+                          credited.oppgjoerid, written.settlement.orgnummer, written.settlement.avdelingsnr);
+    const auto found = db.select<Regning>(
+        "WHERE regnid = ? AND leveringsdato IS ? AND oppgjoerid = ? AND godkjent AND NOT kreditnota LIMIT 2",
+        note.regnid, note.leveringsdato, credited.oppgjoerid);
+    // A rejected invoice was never claimed, though its neighbour with the same id may have been.
+    if (!original || found.empty() || (found.size() == 1 && keyOf(found.front()) != credited))
+        return "Finner ikke regning som skal krediteres";
+    if (found.size() > 1)
+        return "Feil i databasen v/søk etter kreditert regning";
+    if (!isDone(*original, sendPosition::sendt)) {
+        return basis.wording("Kred.regning: oppgjøret ikke sendt BLM/trygdekontoret",
+                             "Kred.regning: oppgjøret ikke sendt HUX");
+    }
+    const Regning& invoice = found.front();
+    if (invoice.konvpas != note.konvpas) {
+        return "Konvensjonsland kreditregn: " + trimBlanks(note.konvpas)
+            + ", kreditert: " + leftAligned(invoice.konvpas, 3);
+    }
+    if (!isSamePatient(invoice, note))
+        return "Føds.nr/navn ikke lik regning som skal krediteres";
+    if (const auto others = standingNotes(db, credited); !others.empty())
+        return "Regn. er kreditert tidl. i oppgjør " + others.front().oppgjoernr;
+    note.sumrefusjon = -invoice.sumrefusjon;
+    return {};
+}
+
+/// Approves or rejects the note and links it to its invoice. Returns the rejection.
+QString kredktrl(Store& db, const WrittenNote& written, const ControlBasis& basis)
+{
+    Regning note = written.note;
+    QString rejection = matchNote(db, note, written, basis);
+    if (note.sumrefusjon.isZero())
+        note.sumrefusjon = smallestCredit;
+    db.execute("UPDATE regning SET sumrefusjon = ?, godkjent = ? WHERE oppgjoerid = ? AND lopenr = ?", note.sumrefusjon,
+               rejection.isEmpty(), note.oppgjoerid, note.lopenr);
+    db.insert(newLink(note, written.credited, basis.today));
+    if (rejection.isEmpty())
+        renewCreditedFlag(db, written.credited);
+    return rejection;
+}
+
+/// Tests the credit settlement and then the note. Returns the rejection.
+QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
+{
+    const ControlBasis basis = {goApp.gcVariant, goApp.today()};
+    const SettlementFindings findings = checkCreditSettlement(written.settlement, basis);
+    if (findings.rejections.isEmpty())
+        return kredktrl(goApp.db(), written, basis);
+    invalidateRejected(goApp, written.settlement.oppgjoerid);
+    return findings.rejectionText();
+}
+
+/// Whoever held the settlement may have controlled it, and even sent it, with the note in it. That verdict stands.
+QString testAfterWaiting(TAMBUApp& goApp, WrittenNote& written)
+{
+    Store& db = goApp.db();
+    const QString lost = "En annen bruker har avvist eller slettet krediteringen";
+    const auto settlement = findOppgjoer(db, written.note.oppgjoerid);
+    const auto note = findRegning(db, written.note.oppgjoerid, written.note.lopenr);
+    if (!settlement || settlement->ugyldig || !note)
+        return lost;
+    written.settlement = *settlement;
+    if (settlement->kontrollert || findLink(db, keyOf(*note)) || note->godkjent != written.note.godkjent)
+        return note->godkjent ? QString() : lost;
+    return tamb4255(goApp, written);
+}
+
+/// The settlement is nearly always free, and then one commit does it all.
+OrRefusal<WrittenNote> writeAndTestIfFree(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+{
+    return goApp.db().transaction([&] {
+        OrRefusal<WrittenNote> outcome = writeNote(goApp, credited, type);
+        if (auto* const written = std::get_if<WrittenNote>(&outcome)) {
+            written->lock = goApp.locks().lockSettlementIfFree(written->settlement.oppgjoerid);
+            if (written->lock)
+                written->rejection = tamb4255(goApp, *written);
+            else if (type == CreditType::Automatic)
+                throw SettlementIsHeld{written->settlement.oppgjoerid};
+        }
+        return outcome;
+    });
+}
+
+OrRefusal<WrittenNote> creditManually(TAMBUApp& goApp, InvoiceKey credited)
+{
+    OrRefusal<WrittenNote> outcome = writeAndTestIfFree(goApp, credited, CreditType::Manual);
+    if (auto* const written = std::get_if<WrittenNote>(&outcome); written && !written->lock) {
+        written->lock = goApp.locks().lockSettlement(written->settlement.oppgjoerid);
+        if (written->lock)
+            written->rejection = goApp.db().transaction([&] { return testAfterWaiting(goApp, *written); });
+    }
+    return outcome;
+}
+
+OrRefusal<WrittenNote> creditAutomatically(TAMBUApp& goApp, InvoiceKey credited)
+{
+    for (RecordLock awaited;;) {
+        try {
+            return writeAndTestIfFree(goApp, credited, CreditType::Automatic);
+        } catch (const SettlementIsHeld& held) {
+            awaited = goApp.locks().lockSettlement(held.oppgjoerid);
+            if (!awaited)
+                return Refusal{heldByAnother};
+        }
+    }
+}
+
+void tell(TAMBUApp& goApp, const Refusal& refusal)
+{
+    if (refusal.fromCounter)
+        goApp.ui().okmeld(refusal.reason);
+    goApp.ui().okmeld("Kreditering kan ikke gjennomføres.", refusal.reason);
+}
+
+void tell(TAMBUApp& goApp, const WrittenNote& written)
+{
+    const QString& number = written.settlement.oppgjoernr;
+    if (!written.lock) {
+        goApp.ui().okmeld(heldByAnother, controlItLater, "Oppgjørsnummeret er " + number);
+    } else if (!written.rejection.isEmpty()) {
+        goApp.ui().okmeld("Krediteringen ble avvist. Velg oppgjøret, kjør",
+                          "kontroll og hent oppgjørsrapp. for å\tfinne", "årsaken. Oppgjørsnummeret er " + number);
+    } else {
+        goApp.ui().okmeld("Regningen er kreditert. Krediteringen ligger i", "oppgjørsnr " + number + ". Kjør kontroll",
+                          "på dette oppgjøret før det sendes " + goApp.gcHuxTekst);
+    }
+}
+
+} // namespace
+
+CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type)
+{
+    const InvoiceKey credited = {oppgjoerid, lopenr};
+    OrRefusal<WrittenNote> outcome =
+        type == CreditType::Manual ? creditManually(goApp, credited) : creditAutomatically(goApp, credited);
+    if (type == CreditType::Manual)
+        std::visit([&](const auto& what) { tell(goApp, what); }, outcome);
+    if (const auto* const refusal = std::get_if<Refusal>(&outcome))
+        return {false, refusal->reason};
+
+    auto& written = std::get<WrittenNote>(outcome);
+    if (written.lock)
+        written.lock.keep();
+    if (written.rejection.isEmpty())
+        return {true, {}};
+    return {true, "Kreditering avvist, se oppgjør " + written.settlement.oppgjoernr + "  " + written.rejection};
+}
+
+} // namespace tambu

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "control/rules/settlement_control.h"
+#include "control/run/waiting_files.h"
+#include "database/settlement_rows.h"
+
+#include <functional>
+
+namespace tambu {
+
+/// What a run starts in later folders. All but the control's are used by the local office alone.
+struct RunHooks {
+    ControlHooks control = {};
+    /// Writes the receipt for a settlement, which is also the current one.
+    std::function<void(TAMBUApp&, const Oppgjoer&, int errorNumber)> respons = {};
+    std::function<void(TAMBUApp&)> ftpsend = {};
+    /// Lets the user choose among the files, and returns those chosen.
+    std::function<std::vector<WaitingFile>(TAMBUApp&, const std::vector<WaitingFile>&)> tamb4220 = {};
+};
+
+/// Reads, tests and controls the files in this order, and then makes the prints that the settings ask for.
+/// Shift+F3 ends it after the file at hand; Esc does too, and leaves out the settlements' prints.
+/// Afterwards no settlement is current, and the workstation holds no record lock.
+void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files);
+
+/// A failure of the upload that the user ignores does not end the run.
+void uploadReceipts(TAMBUApp& goApp, const RunHooks& hooks);
+
+} // namespace tambu

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "database/register_rows.h"
+#include "database/settlement_rows.h"
+#include "database/system_rows.h"
+#include "platform/store.h"
+
+namespace tambu {
+
+// The look-ups by key that every folder needs.
+
+Oppsett readOppsett(Store& db);
+std::optional<Oppgjoer> findOppgjoer(Store& db, int oppgjoerid);
+std::optional<Regning> findRegning(Store& db, int oppgjoerid, int lopenr);
+/// In the order of their line numbers.
+std::vector<Varelinj> linesOf(Store& db, int oppgjoerid, int lopenr);
+std::optional<Leverandoer> findLeverandoer(Store& db, const QString& orgnummer);
+std::optional<Avdeling> findAvdeling(Store& db, const QString& orgnummer, const QString& avdelingsnr);
+std::optional<Trkontor> findTrkontor(Store& db, const QString& tknr);
+/// The first row of the article that is valid on that day.
+std::optional<Produkt> findProdukt(Store& db, int artikkelnr, QDate day);
+
+} // namespace tambu

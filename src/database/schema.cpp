@@ -1,0 +1,97 @@
+#include "database/schema.h"
+
+#include "database/rows.h"
+
+#include <algorithm>
+
+namespace tambu {
+
+QString TableDefinition::fileName() const
+{
+    return isFree ? QString::fromStdString(sql.name + ".db") : containerFileName;
+}
+
+const std::vector<TableDefinition>& schemaTables()
+{
+    // No index is unique: older databases hold duplicates that the program has to live with.
+    static const std::vector<TableDefinition> tables = {
+        {tableSql<Kommune>(), false, {"kommune_kommunenr ON kommune (kommunenr)"}},
+        {tableSql<Regning>(),
+         false,
+         {
+             "regning_oidregn ON regning (oppgjoerid, lopenr)",
+             "regning_foedselsnr ON regning (foedselsnr)",
+             "regning_etternavn ON regning (etternavn)",
+             "regning_leveringsdato ON regning (leveringsdato)",
+             "regning_regnid ON regning (regnid, leveringsdato, oppgjoerid)",
+         }},
+        {tableSql<Varelinj>(), false, {"varelinj_oppgjoerid ON varelinj (oppgjoerid, lopenr, linjenr)"}},
+        {tableSql<Oppgjoer>(),
+         false,
+         {
+             "oppgjoer_oppgjoerid ON oppgjoer (oppgjoerid)",
+             "oppgjoer_oppgjoer ON oppgjoer (orgnummer, avdelingsnr, oppgjoernr)",
+         }},
+        {tableSql<Oppgjrapp>(), false, {"oppgjrapp_oppgjoerid ON oppgjrapp (oppgjoerid)"}},
+        {tableSql<Poststed>(), true, {}},
+        {tableSql<Produkt>(), false, {"produkt_artikkelnr ON produkt (artikkelnr)"}},
+        {tableSql<Leverandoer>(), false, {"leverandoer_orgnummer ON leverandoer (orgnummer)"}},
+        {tableSql<Avdeling>(),
+         false,
+         {
+             "avdeling_orgavd ON avdeling (orgnummer, avdelingsnr)",
+             "avdeling_avdelingsn ON avdeling (avdelingsnr)",
+         }},
+        {tableSql<Icd10>(), false, {"icd10_icd10 ON icd10 (icd10)"}},
+        {tableSql<Oppsett>(), false, {}},
+        {tableSql<Brukerinfo>(), false, {}},
+        {tableSql<Logg>(), false, {}},
+        {tableSql<Kredit>(),
+         false,
+         {
+             "kredit_krednotal ON kredit (kreditnotaoid, kreditnotalopenr)",
+             "kredit_kreditertl ON kredit (kreditertoid, kreditertlopenr)",
+         }},
+        {tableSql<Loggbruk>(), false, {}},
+        {tableSql<Trkontor>(), true, {"trkontor_tknr ON trkontor (tknr)"}},
+    };
+    return tables;
+}
+
+const TableDefinition& schemaTable(std::string_view name)
+{
+    const auto& tables = schemaTables();
+    const auto found = std::ranges::find_if(tables, [&](const auto& table) { return table.sql.name == name; });
+    if (found == tables.end())
+        throw std::logic_error("No such table in the schema");
+    return *found;
+}
+
+void createTable(Store& db, const TableDefinition& table)
+{
+    db.transaction([&] {
+        db.execute(table.sql.create);
+        createIndexes(db, table);
+    });
+}
+
+void createIndexes(Store& db, const TableDefinition& table)
+{
+    for (const std::string& index : table.indexes)
+        db.execute("CREATE INDEX IF NOT EXISTS " + index);
+}
+
+void completeProductRegister(Store& db)
+{
+    const auto isComplete = [&] {
+        return db.value<bool>("SELECT 1 FROM pragma_table_info('produkt') WHERE lower(name) = 'aktivhjlpm'");
+    };
+    if (isComplete())
+        return;
+    db.transaction([&] {
+        if (!isComplete()) // another workstation may just have done it
+            db.execute(std::string("ALTER TABLE produkt ADD COLUMN aktivhjlpm ") + columnType<bool>());
+    });
+}
+
+} // namespace tambu
