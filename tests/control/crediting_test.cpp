@@ -52,6 +52,9 @@ TEST_F(Crediting, NotesGatherInOneCreditSettlementUntilItIsSent)
 
     db().execute("UPDATE oppgjoer SET sendtstatus = 'X'");
     EXPECT_EQ(credit(2).text, "Kreditering avvist, se oppgjør 20250103  Regn. er kreditert tidl. i oppgjør 20250102");
+    // The rejected note keeps its link, but blocks none.
+    EXPECT_THAT(control(id), IsEmpty());
+    EXPECT_EQ(settlement(id).sumrefusjon, -2250_kr);
 }
 
 TEST_F(Crediting, ARefusalWritesNothing)
