@@ -58,6 +58,18 @@ TEST_F(Crediting, NotesGatherInOneCreditSettlementUntilItIsSent)
     EXPECT_EQ(settlement(id).sumrefusjon, -2250_kr);
 }
 
+TEST_F(Crediting, ANoteGoesWhereItsInvoiceIsNowThoughAnotherUserMovedItThere)
+{
+    Workstation other(*this, Edition::Workshop);
+    other.db().execute("UPDATE avdeling SET avdelingsnr = '00002'");
+    other.db().execute("UPDATE oppgjoer SET avdelingsnr = '00002'");
+
+    credit();
+
+    EXPECT_EQ(settlement(newest()).avdelingsnr, "00002");
+    EXPECT_THAT(control(newest()), IsEmpty());
+}
+
 TEST_F(Crediting, ARefusalWritesNothing)
 {
     const QString cannot = "Kreditering kan ikke gjennomføres. ";
