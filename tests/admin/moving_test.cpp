@@ -259,6 +259,33 @@ TEST_F(Registers, TheOverviewSortsAndOpensTheClickedDepartment)
     EXPECT_EQ(findAvdeling(db, sister.orgnummer, sister.avdelingsnr)->tildato, QDate(2026, 12, 31));
 }
 
+TEST_F(Registers, TheOverviewStoresNothingForADepartmentThatHasMovedAwaySinceItWasShown)
+{
+    add(home, "20250201");
+    add(sister, "20250202");
+    add(away, "20250203");
+
+    const auto details = [&](const Screen& screen) {
+        screen.choose("Ortopedisk verksted:", "888888888/00007");
+        screen.click("Lagre");
+        EXPECT_TRUE(screen.isOpen());
+    };
+    const auto overview = [&](const Screen& screen) {
+        Workstation other(installation, Edition::Workshop);
+        other.ui.answers = {true};
+        ASSERT_TRUE(saveDepartment(other.goApp, {home, sister}));
+        ASSERT_EQ(screen.column("Avdelingsnr").value(1), "00001");
+        operate([&] { screen.clickCell(1, "Avdelingsnavn"); }, {{"TAMB5010", details}});
+    };
+    ui.answers = {true};
+    operate([&] { tamb5000(goApp); }, {{"TAMB5000", overview}});
+
+    EXPECT_THAT(ui.shown, ElementsAre(HasText("Ønsker du"), "Avdelingen finnes ikke. Endringen er ikke lagret."));
+    const Avdeling kept = findAvdeling(db, away.orgnummer, away.avdelingsnr).value();
+    EXPECT_EQ(kept.fradato, QDate(2010, 1, 1));
+    EXPECT_FALSE(kept.tildato.isValid());
+}
+
 TEST_F(OfficeRegisters, TheMassDeletionScreenPassesOnItsSelection)
 {
     const int older = add(home, "20100101");

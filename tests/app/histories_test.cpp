@@ -350,12 +350,14 @@ private:
     std::set<InvoiceKey> m_leftFlagged; ///< by a settlement that was deleted
 };
 
-// TAMBU_HISTORIES sets their number. Each is the same every time.
+// TAMBU_HISTORIES sets their number, and TAMBU_FIRST_HISTORY the seed of the first, so that a long run can be shared
+// between processes. Each is the same every time.
 TEST(Histories, SendFilesAddUpAndNoInvoiceIsCreditedTwice)
 {
     Tally tally;
     const int histories = std::max(qEnvironmentVariableIntValue("TAMBU_HISTORIES"), 20);
-    for (int seed = 1; seed <= histories && !HasFailure(); ++seed) {
+    const int first = std::max(qEnvironmentVariableIntValue("TAMBU_FIRST_HISTORY"), 1);
+    for (int seed = first; seed < first + histories && !HasFailure(); ++seed) {
         SCOPED_TRACE("history " + std::to_string(seed));
         History(seed, seed % 5 == 0 ? Edition::HeadOffice : Edition::Workshop, tally).play();
     }

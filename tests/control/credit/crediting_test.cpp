@@ -52,6 +52,22 @@ TEST_F(Crediting, NotesGatherInOneCreditSettlementUntilItIsSent)
 
     db().execute("UPDATE oppgjoer SET sendtstatus = 'X'");
     EXPECT_EQ(credit(2).text, "Kreditering avvist, se oppgjør 20250103  Regn. er kreditert tidl. i oppgjør 20250102");
+    EXPECT_FALSE(invoice(newest()).kreditert);
+    // The rejected note keeps its link, but blocks none.
+    EXPECT_THAT(control(id), IsEmpty());
+    EXPECT_EQ(settlement(id).sumrefusjon, -2250_kr);
+}
+
+TEST_F(Crediting, ANoteGoesWhereItsInvoiceIsNowThoughAnotherUserMovedItThere)
+{
+    Workstation other(*this, Edition::Workshop);
+    other.db().execute("UPDATE avdeling SET avdelingsnr = '00002'");
+    other.db().execute("UPDATE oppgjoer SET avdelingsnr = '00002'");
+
+    credit();
+
+    EXPECT_EQ(settlement(newest()).avdelingsnr, "00002");
+    EXPECT_THAT(control(newest()), IsEmpty());
 }
 
 TEST_F(Crediting, ARefusalWritesNothing)
@@ -202,6 +218,18 @@ TEST_F(Crediting, OnlyAnApprovedNoteInAValidSettlementKeepsAnInvoiceCredited)
     setInvalid(approved, false);
     EXPECT_TRUE(invoice(sent).kreditert);
     EXPECT_EQ(count("logg WHERE kategori = 'Kred. resatt'"), 1);
+}
+
+TEST_F(Crediting, AControlThatRejectsTheOnlyApprovedNoteLeavesTheInvoiceUncredited)
+{
+    credit();
+    const int id = newest();
+    EXPECT_THAT(control(id), IsEmpty());
+    db().execute("UPDATE regning SET konvpas = 'S' WHERE oppgjoerid = ?", sent);
+
+    EXPECT_THAT(control(id), ElementsAre(HasText("Konvensjonsland kreditnota")));
+
+    EXPECT_FALSE(invoice(sent).kreditert);
 }
 
 TEST_F(Crediting, AReusedIdIsCreditedAutomaticallyWhenThatIsSwitchedOn)
