@@ -91,6 +91,73 @@ TEST(Menus, BarsAreSkippedWithoutACurrentSettlementOrWriteRight)
                                      "Hent tilbake sikkerhetskopi"));
 }
 
+/// Each pad with its bars in their places, access keys marked and separators as "-".
+QStringList padsOf(RunningProgram& program)
+{
+    const auto captions = [](const QList<QAction*>& items) {
+        QStringList found;
+        for (const QAction* item : items)
+            found << (item->isSeparator() ? "-" : item->text());
+        return found.join(" | ");
+    };
+    QStringList pads;
+    for (const QAction* pad : program.window().menuBar()->actions()) {
+        QString line = pad->text();
+        if (pad->menu())
+            line += ": " + captions(pad->menu()->actions());
+        for (const QMenu* inner : pad->menu() ? pad->menu()->findChildren<QMenu*>() : QList<QMenu*>())
+            line += " [" + inner->title() + ": " + captions(inner->actions()) + ']';
+        pads << line;
+    }
+    return pads;
+}
+
+TEST(Menus, EachEditionHasItsOwnBarsInTheirPlaces)
+{
+    const QString report = " [&Oppgjørsrapport: For valgte oppgjør | For flere oppgjør]";
+    const QString workshops = "Ortopedisk &verksted: Ortopedisk verksted-informasjon";
+    const std::pair<Edition, QStringList> cases[] = {
+        {Edition::Workshop,
+         {"&Avslutt", "&Regning: &Vis regning | &Utskrift | &Søk",
+          "&Oppgjør: &Velg oppgjør | &Oppgjørsrapport | &Automatisk innlesing og kontroll | &Kontroller valgte oppgjør"
+          " | - | &Skriv samleregning | Skriv &detaljliste | - | Sende valgte oppgjør til &HUX | -"
+          " | Endre ortopedisk verksted/HUX kontornr | Masseslett"
+              + report,
+          workshops, "&Tabeller: ICD-10 diagnoser | HUX lokalt | Kommune | Produkt",
+          "&Diverse: &Faste data | &Automatisk utskrift/kontroll | &Påføring av fakturanummer | - | &Reindekser "
+          "databasen"
+          " | - | Fusjoner inn annen TAMBU-database | - | Åpne for foreldede regninger"}},
+        {Edition::HeadOffice,
+         {"&Avslutt", "&Regning: &Vis regning | &Utskrift",
+          "&Oppgjør: &Velg oppgjør | &Oppgjørsrapport | &Automatisk innlesing og kontroll | &Kontroller valgte oppgjør"
+          " | - | &Skriv samleregning | Skriv &detaljliste | - | Endre ortopedisk verksted/TK | Masseslett"
+              + report,
+          workshops, "&Tabeller: ICD-10 diagnoser | Trygdekontor | Kommune | Produkt",
+          "&Diverse: &Faste data | &Automatisk utskrift/kontroll | - | &Reindekser databasen | - | &List mottatte "
+          "oppgjør"}},
+        {Edition::LocalOffice,
+         {"&Avslutt", "&Regning: &Vis regning | &Utskrift | &Søk",
+          "&Oppgjør: &Velg oppgjør | &Oppgjørsrapport | &Automatisk innlesing og kontroll"
+          " | Vis &liste over uinnleste oppgjør | Automatisk innlesing og kontroll fra diskett"
+          " | &Kontroller valgte oppgjør | - | &Godkjenn valgte oppgjør | &Skriv samleregning | Skriv &detaljliste | -"
+          " | Endre ortopedisk verksted/Ktr.nr | Masseslett"
+              + report,
+          workshops, "&Tabeller: ICD-10 diagnoser | HUX lokalt | Kommune | Produkt",
+          "&Diverse: &List mottatte oppgjør | - | &Sikkerhetskopi | Hent tilbake sikkerhetskopi | &Reindekser databasen"
+          " | - | Dagens nødkode | - | &Automatisk utskrift/kontroll | - | HUX Midrakontoret | -"
+          " | Fusjoner inn annen TAMBU-database"}},
+    };
+    const Installation installation;
+    for (const auto& [edition, pads] : cases) {
+        RunningProgram program(edition);
+        ASSERT_TRUE(program.start(installation.iniPath()));
+        const QStringList shown = padsOf(program);
+        ASSERT_EQ(shown.size(), pads.size());
+        for (qsizetype pad = 0; pad < pads.size(); ++pad)
+            EXPECT_EQ(shown[pad], pads[pad]) << static_cast<int>(edition);
+    }
+}
+
 struct WorkshopProgram : testing::Test {
     void SetUp() override { ASSERT_TRUE(program.start(installation.iniPath())); }
 

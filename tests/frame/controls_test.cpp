@@ -123,7 +123,8 @@ TEST_F(Controls, EnterPressesTheButtonThatHasTheFocus)
 TEST_F(Controls, ADateBoxTakesTheUsualWaysToWriteADate)
 {
     auto* box = addField(fields, "Dato", new DateBox);
-    fields->addRow(blmbtnok(form));
+    // With no default button Enter leaves the focus in the box.
+    fields->addRow(new blmcheckbox("B"));
     work([&](const Screen& screen) {
         for (const char* text : {"04.03.2025", "04032025", "040325", "4.3.25"}) {
             screen.type("Dato", text);
@@ -133,6 +134,9 @@ TEST_F(Controls, ADateBoxTakesTheUsualWaysToWriteADate)
         EXPECT_TRUE(box->check());
         screen.type("Dato", "30.02.2025");
         EXPECT_FALSE(box->check());
+        screen.typeAndStay("Dato", "040325");
+        screen.press(Qt::Key_Return);
+        EXPECT_EQ(box->text(), "04.03.2025");
     });
     EXPECT_THAT(user.ui.shown, ElementsAre("Ugyldig dato"));
 }

@@ -186,6 +186,8 @@ void blmtextbox::focusOutEvent(QFocusEvent* event)
 void blmtextbox::keyPressEvent(QKeyEvent* event)
 {
     if (isEnter(*event)) {
+        // As QLineEdit would on this key, which is not handed to it.
+        Q_EMIT editingFinished();
         // The key goes on to the default button, unless the text is refused or the screen has just closed.
         const bool refused = !enter();
         event->setAccepted(refused || !isVisible());
