@@ -18,6 +18,7 @@ public:
 
     /// The system is shutting down. Whatever is open is given up, and the program ends as by its menu.
     void endWithSystem();
+    /// The error handler has ended the program; an end with the system does not count.
     bool wasAborted() const { return goApp.glAvbrytSystem && !m_systemIsEnding; }
 
     TAMBUApp& app() { return goApp; }

@@ -16,11 +16,12 @@ constexpr Trace traces[] = {
     {Regning::table,
      "SELECT oppgjoerid FROM oppgjoer o"
      " WHERE antallregn <> (SELECT count(*) FROM regning WHERE oppgjoerid = o.oppgjoerid)"},
-    // An invoice's lines are stored one after the other, so the loss of its last ones leaves a gap behind the rest.
+    // An invoice's lines are stored one after the other, so the loss of its last ones leaves a gap behind the rest,
+    // and lines that no longer add up to the invoice.
     {Varelinj::table,
      "SELECT oppgjoerid FROM regning r LEFT JOIN varelinj v USING (oppgjoerid, lopenr) GROUP BY r.rowid"
-     " HAVING count(v.rowid) <> coalesce(max(v.linjenr), 1) OR max(v.rowid) + 1 NOT IN (SELECT rowid FROM varelinj)"
-     " AND (total(abs(v.sumvarelin)) <> abs(r.sumrefusjon) OR total(v.egenbetaling) <> r.sumegenbet)"},
+     " HAVING count(v.rowid) <> coalesce(max(v.linjenr), 1) OR (max(v.rowid) + 1 NOT IN (SELECT rowid FROM varelinj)"
+     " AND (total(abs(v.sumvarelin)) <> abs(r.sumrefusjon) OR total(v.egenbetaling) <> r.sumegenbet))"},
     {Kredit::table,
      "SELECT oppgjoerid FROM regning WHERE kreditnota AND godkjent AND NOT samlekred"
      " AND (oppgjoerid, lopenr) NOT IN (SELECT kreditnotaoid, kreditnotalopenr FROM kredit)"},

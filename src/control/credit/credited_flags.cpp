@@ -64,10 +64,11 @@ void kredugyl(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
         const auto links =
             db.select<Kredit>("WHERE kreditnotaoid = ? ORDER BY kreditertoid, kreditertlopenr, rowid", oppgjoerid);
         for (const Kredit& link : links) {
-            if (!ugyldig && !noteIsApproved(db, link))
-                continue;
-            if (!ugyldig)
+            if (!ugyldig) {
+                if (!noteIsApproved(db, link))
+                    continue;
                 revive(goApp, link);
+            }
             if (renewCreditedFlag(db, creditedBy(link)) && ugyldig)
                 continue;
             loggpgm(goApp,

@@ -123,7 +123,8 @@ void InvoiceControl::write() const
 
 void InvoiceControl::commit()
 {
-    if (!m_changedLines.empty() || !m_approved.empty() || !m_changedInvoices.empty() || !m_credits.empty())
+    if (!m_changedLines.empty() || !m_approved.empty() || !m_changedInvoices.empty() || !m_credits.empty()
+        || !m_fallenNotes.empty())
         m_app.db().transaction([&] { write(); });
     m_changedLines.clear();
     m_approved.clear();
