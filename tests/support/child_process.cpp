@@ -62,12 +62,14 @@ ChildProcess::Ending ChildProcess::kill()
     return wait();
 }
 
-void dieWhileWriting(Store& db, const Sql& change)
+void dieWhileWriting(Store& db, const Sql& change, const std::function<void()>& meanwhile)
 {
     db.executeAlone("PRAGMA cache_size = 1");
     db.transaction([&] {
         db.execute(change);
         db.execute("CREATE TABLE ballast AS SELECT zeroblob(200000)"); // pushes the change out of the cache
+        if (meanwhile)
+            meanwhile();
         std::raise(SIGKILL);
     });
 }
