@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-// The backup and the restore as the README gives them, with Debian's sqlite3 shell.
+// The backup and the restore as the installation guide gives them, with Debian's sqlite3 shell: the copy taken from a
+// workstation, and put back on the file server itself, since the shell cannot write through an SMB client.
 
 namespace tambu::test {
 namespace {
@@ -24,11 +25,10 @@ protected:
         tamb4200(user.goApp, {});
     }
 
-    /// The shell, working on one of the databases with the copy's path for %1.
-    void start(QProcess& sqlite, const QString& database, const QString& command) const
+    /// The shell, working on one of the databases in the base directory with the copy's path for %1.
+    void start(QProcess& sqlite, const QString& base, const QString& database, const QString& command) const
     {
-        sqlite.start("sqlite3",
-                     {"-cmd", ".timeout 10000", installation.path("data/" + database), command.arg(safe(database))});
+        sqlite.start("sqlite3", {"-cmd", ".timeout 10000", base + "/data/" + database, command.arg(safe(database))});
     }
 
     /// Its exit status; what it said is in `m_errors`.
@@ -39,11 +39,11 @@ protected:
         return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
     }
 
-    void forEach(const QString& command)
+    void forEach(const QString& base, const QString& command)
     {
         for (const QString database : {"TAMBU.db", "poststed.db", "trkontor.db"}) {
             QProcess sqlite;
-            start(sqlite, database, command);
+            start(sqlite, base, database, command);
             ASSERT_EQ(finish(sqlite), 0) << m_errors.toStdString();
         }
     }
@@ -56,36 +56,50 @@ protected:
     }
 
     const Installation installation;
+    /// Where a workstation of its own, and no program, takes the copy.
+    const QString there = installation.seenFrom(1).path();
     QString m_errors;
 
 private:
     QTemporaryDir m_safe;
 };
 
+TEST_F(BackupAndRestore, ACopyWaitsForAWriterAndHoldsWhatItCommitted)
+{
+    ChildProcess writer([&] {
+        const Workstation user(installation, Edition::Workshop);
+        user.db().transaction([&] {
+            user.db().execute("UPDATE oppsett SET tknavn = 'Nord'");
+            installation.write("writing", "");
+            ASSERT_TRUE(eventually([&] { return installation.files({}).contains("go on"); }));
+        });
+    });
+    ASSERT_TRUE(eventually([&] { return installation.files({}).contains("writing"); }));
+
+    QProcess backup;
+    start(backup, there, "TAMBU.db", ".backup '%1'");
+    EXPECT_FALSE(backup.waitForFinished(1000)) << "it waits for the transaction to end";
+    installation.write("go on", "");
+    EXPECT_EQ(finish(backup), 0) << m_errors.toStdString();
+    EXPECT_TRUE(writer.succeeded());
+    EXPECT_EQ(Store(safe("TAMBU.db"), Store::Access::ReadOnly).value<QString>("SELECT tknavn FROM oppsett"), "Nord");
+}
+
 TEST_F(BackupAndRestore, TheCopyComesBackWholeAfterAWriterWasKilled)
 {
     {
         Workstation user(installation, Edition::Workshop);
         readFile(user, 0);
-        forEach(".backup '%1'"); // while a user is in the program
+        forEach(there, ".backup '%1'"); // while a user is in the program
         readFile(user, 100);
     }
-    ChildProcess writer([&] {
+    ChildProcess([&] {
         const Workstation user(installation, Edition::Workshop);
-        dieWhileWriting(user.db(), "UPDATE regning SET sumrefusjon = 0", [&] {
-            installation.write("writing", "");
-            ::pause();
-        });
-    });
-    ASSERT_TRUE(eventually([&] { return installation.files({}).contains("writing"); }));
+        dieWhileWriting(user.db(), "UPDATE regning SET sumrefusjon = 0");
+    }).wait();
+    ASSERT_THAT(installation.files("data"), testing::Contains("TAMBU.db-journal"));
 
-    QProcess first;
-    start(first, "TAMBU.db", ".restore '%1'");
-    EXPECT_FALSE(first.waitForFinished(1000)) << "it waits for the transaction to end";
-    ASSERT_EQ(writer.kill(), ChildProcess::Ending::Killed);
-    EXPECT_EQ(finish(first), 0) << m_errors.toStdString();
-
-    forEach(".restore '%1'");
+    forEach(installation.onServer(), ".restore '%1'");
     EXPECT_THAT(installation.files("data").filter("-journal"), IsEmpty());
     const Workstation next(installation, Edition::Workshop);
     EXPECT_THAT(next.ui.shown, IsEmpty());

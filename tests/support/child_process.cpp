@@ -62,14 +62,12 @@ ChildProcess::Ending ChildProcess::kill()
     return wait();
 }
 
-void dieWhileWriting(Store& db, const Sql& change, const std::function<void()>& meanwhile)
+void dieWhileWriting(Store& db, const Sql& change)
 {
     db.executeAlone("PRAGMA cache_size = 1");
     db.transaction([&] {
         db.execute(change);
         db.execute("CREATE TABLE ballast AS SELECT zeroblob(200000)"); // pushes the change out of the cache
-        if (meanwhile)
-            meanwhile();
         std::raise(SIGKILL);
     });
 }

@@ -33,9 +33,8 @@ private:
     pid_t m_pid;
 };
 
-/// For a child: is killed when the change has reached the database file but is not committed. Before that it does
-/// what `meanwhile` does, which may be to wait for the test to kill it.
-void dieWhileWriting(Store& db, const Sql& change, const std::function<void()>& meanwhile = {});
+/// For a child: is killed when the change has reached the database file but is not committed.
+void dieWhileWriting(Store& db, const Sql& change);
 
 /// Waits up to a minute for the condition to come true.
 bool eventually(const std::function<bool()>& condition);
