@@ -56,6 +56,13 @@ QString Installation::path(const QString& relative) const
     return relative.isEmpty() ? m_base : QDir(m_base).filePath(relative);
 }
 
+QString Installation::onServer(const QString& relative) const
+{
+    const QString server = qEnvironmentVariable("TAMBU_SERVER");
+    const QString base = server.isEmpty() ? m_base : server + m_base.sliced(mounts().value(0).size());
+    return relative.isEmpty() ? base : QDir(base).filePath(relative);
+}
+
 void Installation::addIniLine(const QString& line) const
 {
     ASSERT_TRUE(appendToFile(iniPath(), line.toUtf8() + '\n'));

@@ -24,6 +24,8 @@ public:
 
     /// `path("inn/a.txt")`
     QString path(const QString& relative = {}) const;
+    /// The same on the file server's own disk, where its administrator works. Without a server there is no difference.
+    QString onServer(const QString& relative = {}) const;
     QString iniPath() const { return path(m_iniName); }
     void addIniLine(const QString& line) const;
     /// The names of the files in one of its directories.
