@@ -1,4 +1,4 @@
-#include "control/automatic_run.h"
+#include "control/run/automatic_run.h"
 #include "soundness.h"
 #include "support/child_process.h"
 #include "support/settlement_files.h"
