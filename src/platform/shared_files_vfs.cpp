@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/lock_file.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -11,8 +12,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tambu {
 namespace {
@@ -22,6 +26,10 @@ using Path = std::filesystem::path;
 /// Those that SQLite itself locks, and keeps free of data; so its shell waits its turn too. They are in the database
 /// file because NFS forgets what it has read of a file only when that very file is locked.
 constexpr LockFile::Range lockBytes = {0x40000000, 512};
+
+/// How long a workstation may take to let go of a file that another has deleted; see settledPresence().
+constexpr std::chrono::seconds deletionLag(10);
+constexpr std::chrono::milliseconds pauseForDeletion(10);
 
 /// Does all the work but the locking.
 sqlite3_vfs& plainVfs()
@@ -96,6 +104,40 @@ int closeFile(sqlite3_file* file)
     return result;
 }
 
+/// Nothing when the directory cannot be read.
+std::optional<bool> isListed(const Path& path)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.parent_path().c_str()), ::closedir);
+    if (!directory)
+        return std::nullopt;
+    const Path name = path.filename();
+    errno = 0;
+    while (const dirent* const entry = ::readdir(directory.get())) {
+        if (name.native() == entry->d_name)
+            return true;
+    }
+    return errno == 0 ? std::optional(false) : std::nullopt;
+}
+
+/// Whether the file can be had by its name. A workstation that holds a lease on it answers from memory.
+bool isReachable(const Path& path)
+{
+    struct statx status = {};
+    return ::statx(AT_FDCWD, path.c_str(), AT_STATX_FORCE_SYNC, 0, &status) == 0 || errno != ENOENT;
+}
+
+// On SMB a file that one workstation has deleted stays listed, and can be neither opened nor made anew, until every
+// workstation that had it open has let go of it, and one that still holds it may find it there. After a workstation
+// had been killed, that took up to a second. Such a file is as good as gone, and this waits until it is.
+std::optional<bool> settledPresence(const Path& path)
+{
+    for (const QDeadlineTimer deadline(deletionLag);; std::this_thread::sleep_for(pauseForDeletion)) {
+        const std::optional<bool> listed = isListed(path);
+        if (!listed || !*listed || isReachable(path) || deadline.hasExpired())
+            return listed;
+    }
+}
+
 /// Opens the file in the plain layer, and gives it our methods.
 int openAndWrap(const char* name, sqlite3_file* file, int flags, int& grantedFlags)
 {
@@ -118,6 +160,32 @@ int openAndWrap(const char* name, sqlite3_file* file, int flags, int& grantedFla
     return result;
 }
 
+/// Opens a journal again while its name is held by a workstation that has not yet let go of what another deleted (see
+/// settledPresence()). One to be played back that is gone by then held nothing to play back: an empty one stands in.
+int openOnceLetGo(const char* name, sqlite3_file* file, int flags, int& granted, int result)
+{
+    const bool creates = flags & SQLITE_OPEN_CREATE;
+    const bool playsBack = !creates && (flags & SQLITE_OPEN_READWRITE);
+    const auto isOpen = [&] { return result == SQLITE_OK && !(playsBack && (granted & SQLITE_OPEN_READONLY)); };
+    for (const QDeadlineTimer deadline(deletionLag); (creates || playsBack) && !isOpen() && !deadline.hasExpired();) {
+        const std::optional<bool> listed = isListed(name);
+        if (!listed || (creates && !*listed && !isReachable(name)))
+            break;
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        file->pMethods = nullptr;
+        std::this_thread::sleep_for(pauseForDeletion);
+        const bool isGone = playsBack && !*listed;
+        // Which also makes this workstation let go of what it still holds of the name.
+        if (creates || isGone)
+            plainVfs().xDelete(&plainVfs(), name, 0);
+        result = openAndWrap(name, file, isGone ? flags | SQLITE_OPEN_CREATE : flags, granted);
+        if (isGone && result == SQLITE_OK)
+            shareWithGroup(QFile::decodeName(name));
+    }
+    return result;
+}
+
 int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
 {
     file->pMethods = nullptr;
@@ -133,7 +201,10 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
             plainVfs().xDelete(&plainVfs(), name, 0);
 
         int granted = 0;
-        if (const int result = openAndWrap(name, file, flags, granted); result != SQLITE_OK)
+        int result = openAndWrap(name, file, flags, granted);
+        if (isJournal)
+            result = openOnceLetGo(name, file, flags, granted, result);
+        if (result != SQLITE_OK)
             return result;
         if (outFlags)
             *outFlags = granted;
@@ -158,21 +229,6 @@ int deleteFile(sqlite3_vfs*, const char* name, int syncDirectory)
                    [&] { return plainVfs().xDelete(&plainVfs(), locate(name).c_str(), syncDirectory); });
 }
 
-/// Nothing when the directory cannot be read.
-std::optional<bool> isListed(const Path& path)
-{
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.parent_path().c_str()), ::closedir);
-    if (!directory)
-        return std::nullopt;
-    const Path name = path.filename();
-    errno = 0;
-    while (const dirent* const entry = ::readdir(directory.get())) {
-        if (name.native() == entry->d_name)
-            return true;
-    }
-    return errno == 0 ? std::optional(false) : std::nullopt;
-}
-
 // A workstation remembers that a name was missing, on NFS for up to a minute. It would overlook the journal of one who
 // has died since, and work on a half-written database. A listing always comes from the server.
 int testAccess(sqlite3_vfs*, const char* name, int question, int* answer)
@@ -181,7 +237,7 @@ int testAccess(sqlite3_vfs*, const char* name, int question, int* answer)
         const Path path = locate(name);
         // SQLite also looks for a write-ahead log before each transaction, and we never have one.
         const bool matters = question == SQLITE_ACCESS_EXISTS && !path.native().ends_with("-wal");
-        const std::optional<bool> listed = matters ? isListed(path) : std::nullopt;
+        const std::optional<bool> listed = matters ? settledPresence(path) : std::nullopt;
         if (!listed)
             return plainVfs().xAccess(&plainVfs(), path.c_str(), question, answer);
         *answer = *listed;

@@ -161,6 +161,7 @@ TEST(SeveralWorkstations, EightAtOnceLoseNothingAndNumberNothingTwice)
 void writeUntilKilled(const Installation& installation)
 {
     Workstation user(installation, Edition::Workshop, withRealWaits());
+    ASSERT_THAT(user.ui.shown, testing::IsEmpty());
     Store& db = user.db();
     db.executeAlone("PRAGMA cache_size = 1");
     for (int drawn = 0; !testing::Test::HasFailure();) {
