@@ -169,12 +169,15 @@ int openOnceLetGo(const char* name, sqlite3_file* file, int flags, int& granted,
     const auto isOpen = [&] { return result == SQLITE_OK && !(playsBack && (granted & SQLITE_OPEN_READONLY)); };
     for (const QDeadlineTimer deadline(deletionLag); (creates || playsBack) && !isOpen() && !deadline.hasExpired();) {
         const std::optional<bool> listed = isListed(name);
-        if (!listed || (creates && !*listed && !isReachable(name)))
+        if (!listed)
             break;
+        // Then it may have let go just now, or the failure has another cause: one more try tells.
+        const bool isFree = creates && !*listed && !isReachable(name);
         if (file->pMethods)
             file->pMethods->xClose(file);
         file->pMethods = nullptr;
-        std::this_thread::sleep_for(pauseForDeletion);
+        if (!isFree)
+            std::this_thread::sleep_for(pauseForDeletion);
         const bool isGone = playsBack && !*listed;
         // Which also makes this workstation let go of what it still holds of the name.
         if (creates || isGone)
@@ -182,6 +185,8 @@ int openOnceLetGo(const char* name, sqlite3_file* file, int flags, int& granted,
         result = openAndWrap(name, file, isGone ? flags | SQLITE_OPEN_CREATE : flags, granted);
         if (isGone && result == SQLITE_OK)
             shareWithGroup(QFile::decodeName(name));
+        if (isFree)
+            break;
     }
     return result;
 }

@@ -9,12 +9,14 @@
 #include "support/old_versions.h"
 #include "support/settlement_files.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace tambu::test {
 namespace {
@@ -176,7 +178,7 @@ protected:
     /// Starts the program on the installation as it was at the outset, and calls `atOutset` as the job begins.
     void perform(ScriptedUi& ui, const std::function<void()>& atOutset) const
     {
-        std::filesystem::remove_all(job.installation.path().toStdString());
+        removeTree(job.installation.path());
         copyTree(m_outset.path(), job.installation.path());
         try {
             TAMBUApp goApp(Edition::Workshop, ui, environment());
@@ -231,6 +233,17 @@ private:
         Environment fixed = testEnvironment();
         fixed.clock = [] { return QDateTime(testDay, QTime(10, 30)); };
         return fixed;
+    }
+
+    /// On SMB a file that a killed process had open, and that has been deleted since, keeps its directory a moment.
+    static void removeTree(const QString& path)
+    {
+        std::error_code error;
+        for (const QDeadlineTimer deadline(std::chrono::seconds(10));
+             std::filesystem::remove_all(path.toStdString(), error) == static_cast<std::uintmax_t>(-1);) {
+            ASSERT_FALSE(deadline.hasExpired()) << error.message();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     static void copyTree(const QString& from, const QString& to)
