@@ -15,6 +15,11 @@ namespace tambu {
 /// An SMB server neither converts, merges nor splits one holder's locks. So a range that overlaps one that is held
 /// here, or is given back otherwise than it was taken, is a std::logic_error on every file system. The server also
 /// keeps others from reading locked bytes: put no data there.
+///
+/// An SMB client may serve a new open of a file through the server's handle of an earlier one on the same mount, in
+/// another process too, when their flags agree. The server counts locks by handle, so two users on one workstation
+/// would then share their locks, and a lock that one of them lost in dying would stay until the other leaves. So each
+/// mode has a descriptor of its own that no other open can be given.
 class LockFile {
 public:
     enum class Mode { Shared, Exclusive };
@@ -51,11 +56,18 @@ public:
     void refreshLength() const;
 
 private:
-    bool tryLockAll(std::span<const Range> ranges, Mode mode) const;
+    struct Held {
+        Range range;
+        Mode mode;
+    };
+
+    int descriptorFor(Mode mode);
+    bool tryLockAll(std::span<const Range> ranges, int descriptor, Mode mode) const;
 
     QString m_path;
-    int m_descriptor;
-    std::vector<Range> m_held;
+    int m_forExclusive = -1; ///< write-only
+    int m_forShared = -1;    ///< read-only; opened when first needed
+    std::vector<Held> m_held;
 };
 
 } // namespace tambu

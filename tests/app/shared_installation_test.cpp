@@ -5,6 +5,7 @@
 #include "control/run/import_lock.h"
 #include "database/schema.h"
 #include "exchange/sending.h"
+#include "platform/lock_file.h"
 #include "soundness.h"
 #include "support/child_process.h"
 #include "support/old_versions.h"
@@ -181,6 +182,35 @@ TEST_P(SharedInstallation, OneWhoIsAtWorkUndoesWhatAKilledOneHadHalfWritten)
         EXPECT_EQ(count(next, "regning WHERE godkjent"), 2 * invoices);
         expectSoundDatabase(next.db());
     }
+}
+
+// The holder on the first workstation, a second one as the parameter says, and a third on a workstation of its own.
+TEST_P(SharedInstallation, ALockThatIsRefusedTakesNothingFromItsHolder)
+{
+    const auto open = [](const Installation& installation) {
+        return std::make_unique<LockFile>(installation.path("test.lck"), LockFile::Access::Create);
+    };
+    auto holder = open(here);
+    const auto second = open(there);
+    const auto third = open(here.seenFrom(2));
+    const LockFile::Range alone = {5};
+    const LockFile::Range shared = {6};
+    ASSERT_TRUE(holder->lock(alone, {}));
+    ASSERT_TRUE(holder->lock(shared, {}, LockFile::Mode::Shared));
+
+    EXPECT_FALSE(second->lock(alone, {}));
+    EXPECT_FALSE(second->lock(shared, {}));
+    EXPECT_TRUE(second->lock(shared, {}, LockFile::Mode::Shared));
+    holder->unlock(shared);
+    for (const LockFile::Range range : {alone, shared})
+        EXPECT_FALSE(third->lock(range, {})) << range.start;
+
+    // Samba may keep a shared lock that was given back while another handle from the same workstation held it, for as
+    // long as the handle stays open.
+    holder.reset();
+    second->unlock(shared);
+    for (const LockFile::Range range : {alone, shared})
+        EXPECT_TRUE(third->lock(range, {})) << range.start;
 }
 
 } // namespace
