@@ -11,6 +11,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tambu::test {
@@ -31,6 +32,15 @@ constexpr Account second = {60'002, "BBB1234"};
 constexpr Account third = {60'003, "CCC1234"};
 constexpr Account outsider = {60'004, "DDD1234", false};
 
+/// An SMB client shows every file with the owner and rights of its mount options; the server alone decides.
+bool isOnSmb(const fs::path& path)
+{
+    constexpr long smb2Magic = 0xFE534D42;
+    constexpr long cifsMagic = 0xFF534D42;
+    struct statfs status = {};
+    return ::statfs(path.c_str(), &status) == 0 && (status.f_type == smb2Magic || status.f_type == cifsMagic);
+}
+
 /// The parameter tells whether the directories pass their group on by themselves, as the installer's own do.
 class Accounts : public testing::TestWithParam<bool> {
 protected:
@@ -38,6 +48,8 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "Only root can work as other users";
+        if (isOnSmb(m_base))
+            GTEST_SKIP() << "On SMB the server sets the rights";
         fs::permissions(m_base.parent_path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
         for (const fs::path& path : everything()) {
             ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), officeGroup), 0);
