@@ -228,10 +228,14 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     });
 }
 
+// What is gone needs no deleting. On SMB, just after another workstation was killed, the journal of a commit has been
+// seen missing by the time the commit deleted it. The database had been written and synced by then: it is committed.
 int deleteFile(sqlite3_vfs*, const char* name, int syncDirectory)
 {
-    return guarded(SQLITE_IOERR_DELETE,
-                   [&] { return plainVfs().xDelete(&plainVfs(), locate(name).c_str(), syncDirectory); });
+    return guarded(SQLITE_IOERR_DELETE, [&] {
+        const int result = plainVfs().xDelete(&plainVfs(), locate(name).c_str(), syncDirectory);
+        return result == SQLITE_IOERR_DELETE_NOENT ? SQLITE_OK : result;
+    });
 }
 
 // A workstation remembers that a name was missing, on NFS for up to a minute. It would overlook the journal of one who

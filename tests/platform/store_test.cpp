@@ -7,6 +7,7 @@
 #include "support/printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace tambu::test {
@@ -66,6 +67,15 @@ TEST_F(StoreTest, APrefixIsMatchedAsItself)
     conditions.beginsWith("kommentar", "10%");
     EXPECT_THAT(db.query<QString>("SELECT kommentar FROM logg " + conditions.where(), conditions.values()),
                 ElementsAre("10%", "10%Ø"));
+}
+
+TEST_F(StoreTest, ACommitIsDoneThoughItsJournalIsGoneBeforeItsEnd)
+{
+    db.transaction([&] {
+        db.insert(Logg{.lopenr = 1});
+        ASSERT_TRUE(QFile::remove(directory.filePath("a ?#%.db-journal")));
+    });
+    EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 1);
 }
 
 TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
