@@ -183,13 +183,6 @@ int openOnceLetGo(const char* name, sqlite3_file* file, int flags, int& granted,
         if (creates || isGone)
             plainVfs().xDelete(&plainVfs(), name, 0);
         result = openAndWrap(name, file, isGone ? flags | SQLITE_OPEN_CREATE : flags, granted);
-        // A journal that is made while the old one is still listed must be the one that its name leads to, or a crash
-        // would leave nothing to undo the transaction with.
-        if (creates && result == SQLITE_OK && *listed && !isReachable(name)) {
-            file->pMethods->xClose(file);
-            file->pMethods = nullptr;
-            result = SQLITE_CANTOPEN;
-        }
         if (isGone && result == SQLITE_OK)
             shareWithGroup(QFile::decodeName(name));
         if (isFree)
