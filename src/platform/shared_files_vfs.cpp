@@ -46,6 +46,7 @@ struct OpenFile {
     std::optional<LockFile> locks; ///< for a database
     LockFile::Mode mode = LockFile::Mode::Exclusive;
     bool isLocked = false;
+    bool isMadeJournal = false; ///< one that a transaction made
 
     static OpenFile* behind(sqlite3_file* file)
     {
@@ -138,6 +139,18 @@ std::optional<bool> settledPresence(const Path& path)
     }
 }
 
+// A journal is synced before the database is written. One whose name no longer leads to it can undo nothing after a
+// crash: then the transaction fails while the database is still as it was. See makeJournal().
+int syncFile(sqlite3_file* file, int flags)
+{
+    return guarded(SQLITE_IOERR_FSYNC, [file, flags, &open = *OpenFile::behind(file)] {
+        const int result = open.plainMethods->xSync(file, flags);
+        if (result == SQLITE_OK && open.isMadeJournal && !isListed(open.path).value_or(true))
+            return SQLITE_IOERR_FSYNC;
+        return result;
+    });
+}
+
 /// Opens the file in the plain layer, and gives it our methods.
 int openAndWrap(const char* name, sqlite3_file* file, int flags, int& grantedFlags)
 {
@@ -156,37 +169,77 @@ int openAndWrap(const char* name, sqlite3_file* file, int flags, int& grantedFla
     open.methods.xLock = lockFile;
     open.methods.xUnlock = unlockFile;
     open.methods.xClose = closeFile;
+    open.methods.xSync = syncFile;
     file->pMethods = &open.methods;
     return result;
 }
 
-/// Opens a journal again while its name is held by a workstation that has not yet let go of what another deleted (see
-/// settledPresence()). One to be played back that is gone by then held nothing to play back: an empty one stands in.
-int openOnceLetGo(const char* name, sqlite3_file* file, int flags, int& granted, int result)
+bool isEmpty(sqlite3_file* file)
 {
-    const bool creates = flags & SQLITE_OPEN_CREATE;
-    const bool playsBack = !creates && (flags & SQLITE_OPEN_READWRITE);
-    const auto isOpen = [&] { return result == SQLITE_OK && !(playsBack && (granted & SQLITE_OPEN_READONLY)); };
-    for (const QDeadlineTimer deadline(deletionLag); (creates || playsBack) && !isOpen() && !deadline.hasExpired();) {
+    sqlite3_int64 size = 0;
+    return file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == 0;
+}
+
+void closeIfOpen(sqlite3_file* file)
+{
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    file->pMethods = nullptr;
+}
+
+// Makes the journal of a transaction. While the one before it is being deleted, its name can be neither opened nor
+// made anew (see settledPresence()); and a Samba server that finishes such a deletion while the name is opened has
+// been seen to hand over the old file, by then no longer listed. So the name is tried again only once it is let go of,
+// and what is opened must be new, so empty, since any journal there was deleted first.
+int makeJournal(const char* name, sqlite3_file* file, int flags, int& granted)
+{
+    // One that is there has been found to hold nothing, and its maker may have died before giving it its rights.
+    plainVfs().xDelete(&plainVfs(), name, 0);
+    bool wasFreeAtOnce = false;
+    for (const QDeadlineTimer deadline(deletionLag);;) {
+        int result = openAndWrap(name, file, flags, granted);
+        if (result == SQLITE_OK && isEmpty(file)) {
+            OpenFile& open = *OpenFile::behind(file);
+            open.path = name;
+            open.isMadeJournal = true;
+            return result;
+        }
+        closeIfOpen(file);
+        if (result == SQLITE_OK)
+            result = SQLITE_CANTOPEN;
+        bool wasHeld = false;
+        std::optional<bool> listed;
+        while ((listed = isListed(name)).value_or(false) && !deadline.hasExpired()) {
+            wasHeld = true;
+            std::this_thread::sleep_for(pauseForDeletion);
+            // Which also makes this workstation let go of what it still holds of the name.
+            plainVfs().xDelete(&plainVfs(), name, 0);
+        }
+        // A name found free at once may have been let go of just after the try; found so twice, the failure has
+        // another cause.
+        if (listed != false || (!wasHeld && wasFreeAtOnce))
+            return result;
+        wasFreeAtOnce = !wasHeld;
+    }
+}
+
+/// Opens a journal for playback again while its name is held by a workstation that has not yet let go of what another
+/// deleted (see settledPresence()). One that is gone by then held nothing to play back: an empty one stands in.
+int openForPlayback(const char* name, sqlite3_file* file, int flags, int& granted, int result)
+{
+    const auto isOpen = [&] { return result == SQLITE_OK && !(granted & SQLITE_OPEN_READONLY); };
+    for (const QDeadlineTimer deadline(deletionLag); !isOpen() && !deadline.hasExpired();) {
         const std::optional<bool> listed = isListed(name);
         if (!listed)
             break;
-        // Then it may have let go just now, or the failure has another cause: one more try tells.
-        const bool isFree = creates && !*listed && !isReachable(name);
-        if (file->pMethods)
-            file->pMethods->xClose(file);
-        file->pMethods = nullptr;
-        if (!isFree)
-            std::this_thread::sleep_for(pauseForDeletion);
-        const bool isGone = playsBack && !*listed;
-        // Which also makes this workstation let go of what it still holds of the name.
-        if (creates || isGone)
+        closeIfOpen(file);
+        std::this_thread::sleep_for(pauseForDeletion);
+        const bool isGone = !*listed;
+        if (isGone)
             plainVfs().xDelete(&plainVfs(), name, 0);
         result = openAndWrap(name, file, isGone ? flags | SQLITE_OPEN_CREATE : flags, granted);
         if (isGone && result == SQLITE_OK)
             shareWithGroup(QFile::decodeName(name));
-        if (isFree)
-            break;
     }
     return result;
 }
@@ -201,14 +254,12 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
         const bool creates = flags & SQLITE_OPEN_CREATE;
         if (isDatabase && creates)
             std::ignore = createNewFile(path);
-        // One that is there has been found to hold nothing, and its maker may have died before giving it its rights.
-        if (isJournal && creates)
-            plainVfs().xDelete(&plainVfs(), name, 0);
 
         int granted = 0;
-        int result = openAndWrap(name, file, flags, granted);
-        if (isJournal)
-            result = openOnceLetGo(name, file, flags, granted, result);
+        int result = isJournal && creates ? makeJournal(name, file, flags, granted)
+                                          : openAndWrap(name, file, flags, granted);
+        if (isJournal && !creates && (flags & SQLITE_OPEN_READWRITE))
+            result = openForPlayback(name, file, flags, granted, result);
         if (result != SQLITE_OK)
             return result;
         if (outFlags)
@@ -228,8 +279,8 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     });
 }
 
-// What is gone needs no deleting. On SMB, just after another workstation was killed, the journal of a commit has been
-// seen missing by the time the commit deleted it. The database had been written and synced by then: it is committed.
+// What is gone needs no deleting. A commit deletes its journal once the database has been written and synced, while
+// the journal was still there when it was synced (see syncFile()): the transaction is committed.
 int deleteFile(sqlite3_vfs*, const char* name, int syncDirectory)
 {
     return guarded(SQLITE_IOERR_DELETE, [&] {

@@ -69,13 +69,19 @@ TEST_F(StoreTest, APrefixIsMatchedAsItself)
                 ElementsAre("10%", "10%Ø"));
 }
 
-TEST_F(StoreTest, ACommitIsDoneThoughItsJournalIsGoneBeforeItsEnd)
+// As when a file server hands over a journal that is being deleted, which it then takes from the directory.
+TEST_F(StoreTest, ATransactionWhoseJournalIsNoLongerWhereItsNameSaysIsNotCommitted)
 {
-    db.transaction([&] {
+    const auto work = [&] {
         db.insert(Logg{.lopenr = 1});
         ASSERT_TRUE(QFile::remove(directory.filePath("a ?#%.db-journal")));
-    });
-    EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 1);
+    };
+    EXPECT_THROW(db.transaction(work), Failure);
+    EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 0);
+
+    db.transaction([&] { db.insert(Logg{.lopenr = 2}); });
+    EXPECT_EQ(db.value<int>("SELECT sum(lopenr) FROM logg"), 2);
+    EXPECT_EQ(db.value<QString>("PRAGMA integrity_check"), "ok");
 }
 
 TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
