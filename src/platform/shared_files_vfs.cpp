@@ -256,8 +256,8 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
             std::ignore = createNewFile(path);
 
         int granted = 0;
-        int result = isJournal && creates ? makeJournal(name, file, flags, granted)
-                                          : openAndWrap(name, file, flags, granted);
+        int result =
+            isJournal && creates ? makeJournal(name, file, flags, granted) : openAndWrap(name, file, flags, granted);
         if (isJournal && !creates && (flags & SQLITE_OPEN_READWRITE))
             result = openForPlayback(name, file, flags, granted, result);
         if (result != SQLITE_OK)
