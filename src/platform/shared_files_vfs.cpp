@@ -139,8 +139,9 @@ std::optional<bool> settledPresence(const Path& path)
     }
 }
 
-// A journal is synced before the database is written. One whose name no longer leads to it can undo nothing after a
-// crash: then the transaction fails while the database is still as it was. See makeJournal().
+// A journal is synced before the database is written. One that is no longer listed in its directory would not be
+// found after a crash, and could undo nothing: then the transaction fails while the database is still as it was. See
+// makeJournal().
 int syncFile(sqlite3_file* file, int flags)
 {
     return guarded(SQLITE_IOERR_FSYNC, [file, flags, &open = *OpenFile::behind(file)] {
