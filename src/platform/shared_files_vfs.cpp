@@ -46,7 +46,7 @@ struct OpenFile {
     std::optional<LockFile> locks; ///< for a database
     LockFile::Mode mode = LockFile::Mode::Exclusive;
     bool isLocked = false;
-    bool isMadeJournal = false; ///< one that a transaction made
+    bool awaitsListing = false; ///< a transaction's journal, not yet seen in its directory since it was made
 
     static OpenFile* behind(sqlite3_file* file)
     {
@@ -139,16 +139,16 @@ std::optional<bool> settledPresence(const Path& path)
     }
 }
 
-// A journal is synced before the database is written. One that is no longer listed in its directory would not be
-// found after a crash, and could undo nothing: then the transaction fails while the database is still as it was. See
-// makeJournal().
+// A journal is synced before the database is first written. One that is not listed in its directory by then would not
+// be found after a crash, and could undo nothing: then the transaction fails while the database is still as it was.
+// See makeJournal(); once seen there, nobody takes it away while the transaction holds its lock.
 int syncFile(sqlite3_file* file, int flags)
 {
     return guarded(SQLITE_IOERR_FSYNC, [file, flags, &open = *OpenFile::behind(file)] {
         const int result = open.plainMethods->xSync(file, flags);
-        if (result == SQLITE_OK && open.isMadeJournal && !isListed(open.path).value_or(true))
-            return SQLITE_IOERR_FSYNC;
-        return result;
+        if (result != SQLITE_OK || !std::exchange(open.awaitsListing, false))
+            return result;
+        return isListed(open.path).value_or(true) ? result : SQLITE_IOERR_FSYNC;
     });
 }
 
@@ -202,7 +202,7 @@ int makeJournal(const char* name, sqlite3_file* file, int flags, int& granted)
         if (result == SQLITE_OK && isEmpty(file)) {
             OpenFile& open = *OpenFile::behind(file);
             open.path = name;
-            open.isMadeJournal = true;
+            open.awaitsListing = true;
             return result;
         }
         closeIfOpen(file);
