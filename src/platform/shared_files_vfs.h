@@ -9,7 +9,7 @@ namespace tambu {
 ///   exclusive, for readers too, unless the file is open read-only.
 /// - The server is asked for the file's length and whether there is a journal, whatever this machine remembers.
 /// - A journal is played back also where the directory has another path than it had for the one who wrote it.
-/// - A transaction's journal must be a new file, and still be in its directory when the database is written.
+/// - A transaction's journal must be a new file, and be seen in its directory before the database is written.
 /// - New files are open to the group of their directory.
 const char* sharedFilesVfs();
 
