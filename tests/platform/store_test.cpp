@@ -84,6 +84,19 @@ TEST_F(StoreTest, ATransactionWhoseJournalIsNoLongerWhereItsNameSaysIsNotCommitt
     EXPECT_EQ(db.value<QString>("PRAGMA integrity_check"), "ok");
 }
 
+// Once seen there, it is needed only until the database is written; a commit that finds it gone at the end is done.
+TEST_F(StoreTest, ACommitIsDoneThoughItsJournalIsGoneOnceTheDatabaseIsWritten)
+{
+    db.executeAlone("PRAGMA cache_size = 1");
+    db.transaction([&] {
+        // More than the cache holds, so the journal is synced and the database written before the commit.
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                   "INSERT INTO logg (lopenr, kommentar) SELECT i, hex(zeroblob(25)) FROM n");
+        ASSERT_TRUE(QFile::remove(directory.filePath("a ?#%.db-journal")));
+    });
+    EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 2000);
+}
+
 TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
 {
     const QTemporaryDir root;
