@@ -141,4 +141,18 @@ void LockFile::refreshLength() const
             &status);
 }
 
+bool LockFile::isStillNamed(const QString& path) const
+{
+    const int descriptor = ::open(toSystemPath(resolvePath(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat named = {};
+    struct stat held = {};
+    const bool same = ::fstat(descriptor, &named) == 0
+        && ::fstat(m_forExclusive >= 0 ? m_forExclusive : m_forShared, &held) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino;
+    ::close(descriptor);
+    return same;
+}
+
 } // namespace tambu

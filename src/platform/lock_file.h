@@ -55,6 +55,10 @@ public:
     /// Makes this machine ask the file server for the file's length, which it would otherwise remember for a while.
     void refreshLength() const;
 
+    /// Whether a new open of the path reaches the file that this one holds. A file that has been deleted, but that
+    /// others still hold open, fails this on every file system; an SMB server keeps its name until the last close.
+    bool isStillNamed(const QString& path) const;
+
 private:
     struct Held {
         Range range;

@@ -2,6 +2,8 @@
 
 #include "database/system_rows.h"
 #include "platform/conditions.h"
+#include "platform/file_claim.h"
+#include "platform/files.h"
 #include "support/child_process.h"
 #include "support/full_disk.h"
 #include "support/printers.h"
@@ -136,6 +138,30 @@ TEST(LockFile, RefusesWhatAnSmbServerWouldGetWrong)
     EXPECT_THROW(file.unlock({10, 4}), std::logic_error);
     EXPECT_TRUE(file.lock({15, 5}, {}));
     EXPECT_THROW(file.unlock({10, 10}), std::logic_error);
+}
+
+TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
+{
+    const QTemporaryDir root;
+    const QString path = root.filePath("a.qdx");
+    ASSERT_TRUE(saveFile(path, "SA"));
+
+    std::optional<FileClaim> first = FileClaim::take(path);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(FileClaim::take(path)) << "held by another";
+    first.reset();
+    first = FileClaim::take(path);
+    ASSERT_TRUE(first) << "given back";
+
+    // What the holder does with it while another is opening it.
+    LockFile waiting(path, LockFile::Access::ReadWrite);
+    ASSERT_TRUE(moveFile(path, root.filePath("moved.qdx")));
+    ASSERT_TRUE(saveFile(path, "SA"));
+    first.reset();
+    EXPECT_FALSE(waiting.isStillNamed(path)) << "another file under the name";
+    EXPECT_TRUE(FileClaim::take(path)) << "which is free to take";
+    ASSERT_TRUE(removeFile(path));
+    EXPECT_FALSE(FileClaim::take(path));
 }
 
 } // namespace

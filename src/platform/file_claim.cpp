@@ -1,0 +1,32 @@
+#include "platform/file_claim.h"
+
+#include "platform/failure.h"
+
+namespace tambu {
+namespace {
+
+/// Far past the data of any file that is claimed, since an SMB server keeps others from reading locked bytes.
+constexpr LockFile::Range claimByte = {std::int64_t{1} << 40, 1};
+
+} // namespace
+
+FileClaim::FileClaim(std::unique_ptr<LockFile> file)
+    : m_file(std::move(file))
+{
+}
+
+std::optional<FileClaim> FileClaim::take(const QString& path)
+{
+    std::unique_ptr<LockFile> file;
+    try {
+        file = std::make_unique<LockFile>(path, LockFile::Access::ReadWrite);
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+    // The one who held it may have moved it away, or deleted it, while this one waited to open it.
+    if (!file->lock(claimByte, std::chrono::milliseconds(0)) || !file->isStillNamed(path))
+        return std::nullopt;
+    return FileClaim(std::move(file));
+}
+
+} // namespace tambu
