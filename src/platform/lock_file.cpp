@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -143,7 +144,14 @@ void LockFile::refreshLength() const
 
 bool LockFile::isStillNamed(const QString& path) const
 {
-    const int descriptor = ::open(toSystemPath(resolvePath(path)).constData(), O_RDONLY | O_CLOEXEC);
+    const QString resolved = resolvePath(path);
+    // An NFS client would otherwise follow the name as it last knew it, to a file that has since been moved away.
+    // Opening the directory makes it ask the server whether the directory has changed.
+    if (const int directory =
+            ::open(toSystemPath(QFileInfo(resolved).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directory >= 0)
+        ::close(directory);
+    const int descriptor = ::open(toSystemPath(resolved).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     struct stat named = {};

@@ -5,6 +5,8 @@
 #include "control/run/import_lock.h"
 #include "database/schema.h"
 #include "exchange/sending.h"
+#include "platform/file_claim.h"
+#include "platform/files.h"
 #include "platform/lock_file.h"
 #include "soundness.h"
 #include "support/child_process.h"
@@ -211,6 +213,27 @@ TEST_P(SharedInstallation, ALockThatIsRefusedTakesNothingFromItsHolder)
     second->unlock(shared);
     for (const LockFile::Range range : {alone, shared})
         EXPECT_TRUE(third->lock(range, {})) << range.start;
+}
+
+// Each way in which the holder lets a file go, while the other has it open and waits for it.
+TEST_P(SharedInstallation, AFileThatAnotherHasTakenAndLetGoIsNotTakenAgain)
+{
+    for (const bool moved : {true, false}) {
+        here.write("inn/a.qdx", "SA");
+        std::optional<FileClaim> holder = FileClaim::take(here.path("inn/a.qdx"));
+        ASSERT_TRUE(holder);
+        EXPECT_FALSE(FileClaim::take(there.path("inn/a.qdx")));
+        LockFile waiting(there.path("inn/a.qdx"), LockFile::Access::ReadWrite);
+        ASSERT_TRUE(waiting.isStillNamed(there.path("inn/a.qdx")));
+
+        ASSERT_TRUE(moved ? moveFile(here.path("inn/a.qdx"), here.path("innbu/a.qdx"))
+                          : removeFile(here.path("inn/a.qdx")));
+        holder.reset();
+        ASSERT_TRUE(waiting.lock({std::int64_t{1} << 40}, {}));
+        EXPECT_FALSE(waiting.isStillNamed(there.path("inn/a.qdx"))) << moved;
+        EXPECT_FALSE(FileClaim::take(there.path("inn/a.qdx"))) << moved;
+        ASSERT_TRUE(!moved || removeFile(here.path("innbu/a.qdx")));
+    }
 }
 
 } // namespace
