@@ -4,7 +4,10 @@
 #include "exchange/receipt.h"
 #include "frame/app.h"
 #include "frame/error_handler.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
+
+#include <set>
 
 namespace tambu {
 namespace {
@@ -22,22 +25,21 @@ std::optional<int> settlementOf(Store& db, const Receipt& receipt)
                             receipt.orgnummer, receipt.avdelingsnr, receipt.oppgjoernr);
 }
 
-bool SettStatus(TAMBUApp& goApp, const Receipt& receipt)
+bool SettStatus(TAMBUApp& goApp, int id, const Receipt& receipt)
 {
-    Store& db = goApp.db();
-    const std::optional<int> id = settlementOf(db, receipt);
-    const RecordLock lock = id ? goApp.locks().lockSettlement(*id) : RecordLock();
+    const RecordLock lock = goApp.locks().lockSettlement(id);
     if (!lock)
         return false;
+    Store& db = goApp.db();
     return db.transaction([&] {
-        std::optional<Oppgjoer> row = findOppgjoer(db, *id);
+        std::optional<Oppgjoer> row = findOppgjoer(db, id);
         if (!row)
             return false;
         row->sendtstatus = withSendMark(row->sendtstatus, sendPosition::sendt + receipt.stage,
                                         receipt.rejected ? markFailed : markDone);
         if (receipt.rejected)
             row->edimelding = receipt.text + (row->edimelding.isEmpty() ? "" : "\n\n") + row->edimelding;
-        db.update(*row, "WHERE oppgjoerid = ?", *id);
+        db.update(*row, "WHERE oppgjoerid = ?", id);
         return true;
     });
 }
@@ -49,27 +51,67 @@ void dispose(const TAMBUApp& goApp, const QString& path)
         writeErrorLog(goApp, Failure(errorNumber::accessDenied, "Klarer ikke slette fil " + shownPath(path)));
 }
 
-void applyReceipts(TAMBUApp& goApp, const QString& pattern, std::optional<Receipt> (*parse)(QByteArrayView))
-{
-    for (const FileEntry& file : listFiles(goApp.DirUtOk, pattern)) {
-        const QString path = joinPath(goApp.DirUtOk, file.name);
-        if (!isWritableFile(path))
-            continue;
-        const std::optional<QByteArray> bytes = readFile(path, largestReceipt);
-        const std::optional<Receipt> receipt = bytes ? parse(*bytes) : std::nullopt;
-        attempt(goApp, [&] {
-            if (receipt && SettStatus(goApp, *receipt))
-                dispose(goApp, path);
-        });
+/// The receipts of a settlement are entered in the order of the listing, which every workstation sees alike: an earlier
+/// rejection entered after the acceptance would undo it. Of several workstations that start together, each goes on
+/// only while the files before it are free or gone, which they are once entered. At the first that another holds, it
+/// stops, and the holder goes on from there.
+class ReceiptPass {
+public:
+    explicit ReceiptPass(TAMBUApp& goApp)
+        : m_goApp(goApp)
+    {
     }
-}
+
+    /// False when another workstation holds one of the files.
+    bool apply(const QString& pattern, std::optional<Receipt> (*parse)(QByteArrayView))
+    {
+        for (const FileEntry& file : listFiles(m_goApp.DirUtOk, pattern)) {
+            const QString path = joinPath(m_goApp.DirUtOk, file.name);
+            if (!isWritableFile(path))
+                continue;
+            std::optional<FileClaim> claim = FileClaim::take(path);
+            if (!claim) {
+                if (fileExists(path))
+                    return false;
+                continue;
+            }
+            const std::optional<QByteArray> bytes = readFile(path, largestReceipt);
+            if (const std::optional<Receipt> receipt = bytes ? parse(*bytes) : std::nullopt)
+                enter(*receipt, path, std::move(*claim));
+        }
+        return true;
+    }
+
+private:
+    void enter(const Receipt& receipt, const QString& path, FileClaim claim)
+    {
+        std::optional<int> id;
+        bool entered = false;
+        attempt(m_goApp, [&] {
+            id = settlementOf(m_goApp.db(), receipt);
+            entered = id && !m_waiting.contains(*id) && SettStatus(m_goApp, *id, receipt);
+            if (entered)
+                dispose(m_goApp, path);
+        });
+        if (id && !entered) {
+            // The later receipts of its settlement wait with it, and no other workstation enters it before them.
+            m_waiting.insert(*id);
+            m_held.push_back(std::move(claim));
+        }
+    }
+
+    TAMBUApp& m_goApp;
+    std::set<int> m_waiting; ///< settlements with a receipt that waits for the next start
+    std::vector<FileClaim> m_held;
+};
 
 } // namespace
 
 void lesmeld(TAMBUApp& goApp)
 {
-    applyReceipts(goApp, "*.ok*", parseTextReceipt);
-    applyReceipts(goApp, "*.xml", parseXmlReceipt);
+    ReceiptPass pass(goApp);
+    if (pass.apply("*.ok*", parseTextReceipt))
+        pass.apply("*.xml", parseXmlReceipt);
 }
 
 } // namespace tambu

@@ -2,6 +2,7 @@
 
 #include "frame/counters.h"
 #include "frame/logs.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
 #include "platform/text.h"
@@ -33,6 +34,11 @@ QString prepare(FtpClient& client, const TAMBUApp& goApp)
 
 bool sendReceipt(TAMBUApp& goApp, FtpClient& client, const QString& tknr, const QString& listedName)
 {
+    // Held through the renaming until the file is deleted, so that a workstation that lists it under either name passes
+    // it over, and draws no number for it.
+    const std::optional<FileClaim> claim = FileClaim::take(joinPath(goApp.DirUtOk, listedName));
+    if (!claim)
+        return false;
     const int number = nyedinr(goApp);
     if (number == settingsRowLocked)
         return false;

@@ -1,5 +1,8 @@
 #include "exchange/receipt.h"
 #include "exchange/receipt_reader.h"
+#include "platform/file_claim.h"
+#include "platform/files.h"
+#include "support/child_process.h"
 #include "support/fixtures.h"
 #include "support/ordinary_user.h"
 #include "support/workstation.h"
@@ -28,9 +31,9 @@ Receipt rejected(int stage, const QString& text)
     return {"999999999", "00001", "20250201", stage, true, text};
 }
 
-QByteArray oldStatus(const QByteArray& start, const QByteArray& status)
+QByteArray oldStatus(const QByteArray& start, const QByteArray& status, const QByteArray& number = "20250201")
 {
-    return start + "_999999999_00001_20250201_20250314-10:30:00_" + status + "\r\n";
+    return start + "_999999999_00001_" + number + "_20250314-10:30:00_" + status + "\r\n";
 }
 
 TEST(Receipt, ReadsTheTextLayouts)
@@ -196,6 +199,75 @@ TEST_F(ReceiptReader, PassesOverHostileFilesInSilence)
     EXPECT_EQ(installation.files("svar").size(), 5);
     EXPECT_EQ(row(id).sendtstatus, "X");
     EXPECT_THAT(user.ui.shown, IsEmpty());
+}
+
+TEST_F(ReceiptReader, GoesNoFurtherThanAReceiptThatAnotherWorkstationHolds)
+{
+    const int id = add("20250201", testDay);
+    leave("a.ok1", oldStatus("OK2", "-1") + "feil");
+    leave("b.ok1", oldStatus("OK2", " 0"));
+    leave("c.xml", replyBlock(reply(5, 1, "avvist")));
+    {
+        const std::optional<FileClaim> other = FileClaim::take(installation.path("svar/a.ok1"));
+        lesmeld(user.goApp);
+        EXPECT_THAT(installation.files("svar"), ElementsAre("a.ok1", "b.ok1", "c.xml"));
+        EXPECT_EQ(row(id).sendtstatus, "X");
+    }
+    lesmeld(user.goApp);
+    EXPECT_EQ(row(id).sendtstatus, "X X-");
+    EXPECT_EQ(row(id).edimelding, "\navvist\n\nfeil\n");
+
+    // One that has gone was entered by the one who held it.
+    leave("d.ok1", oldStatus("OK2", "-1") + "igjen");
+    leave("e.ok1", oldStatus("OK2", " 0"));
+    {
+        const std::optional<FileClaim> other = FileClaim::take(installation.path("svar/d.ok1"));
+        QFile::remove(installation.path("svar/d.ok1"));
+        lesmeld(user.goApp);
+    }
+    EXPECT_THAT(installation.files("svar"), IsEmpty());
+    EXPECT_EQ(row(id).sendtstatus, "X X-");
+}
+
+TEST_F(ReceiptReader, WorkstationsThatStartTogetherApplyEachReceiptOnceAndInOrder)
+{
+    // Each settlement has thirty rejections and then the acceptance; alone, a workstation ends them all alike.
+    constexpr int settlements = 8;
+    constexpr int rejections = 30;
+    std::vector<int> ids;
+    for (int s = 0; s < settlements; ++s) {
+        const QByteArray number = "2025020" + QByteArray::number(s);
+        ids.push_back(add(number, testDay));
+        for (int r = 0; r <= rejections; ++r) {
+            const QByteArray status = r < rejections ? oldStatus("OK2", "-1", number) + "feil " + QByteArray::number(r)
+                                                     : oldStatus("OK2", " 0", number);
+            leave(QString::asprintf("%d-%02d.ok", s, r), status);
+        }
+    }
+    QString texts;
+    for (int r = 0; r < rejections; ++r)
+        texts = "feil " + QString::number(r) + "\n" + (texts.isEmpty() ? "" : "\n\n") + texts;
+
+    std::vector<std::unique_ptr<ChildProcess>> workstations;
+    for (int w = 0; w < 3; ++w) {
+        workstations.push_back(std::make_unique<ChildProcess>([&] {
+            Workstation starting(installation, Edition::Workshop, withRealWaits());
+            starting.goApp.DirUtOk = installation.path("svar");
+            ASSERT_TRUE(eventually([&] { return fileExists(installation.path("start")); }));
+            lesmeld(starting.goApp);
+        }));
+    }
+    installation.write("start", "");
+    for (const std::unique_ptr<ChildProcess>& workstation : workstations)
+        EXPECT_TRUE(workstation->succeeded());
+
+    EXPECT_THAT(installation.files("svar"), IsEmpty());
+    for (const int id : ids) {
+        const Oppgjoer settlement = row(id);
+        EXPECT_EQ(std::pair(settlement.sendtstatus, settlement.edimelding.count("feil")),
+                  std::pair(QString("X X"), qsizetype{30}));
+        EXPECT_EQ(settlement.edimelding, texts);
+    }
 }
 
 } // namespace

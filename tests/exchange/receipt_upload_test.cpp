@@ -1,11 +1,13 @@
 #include "exchange/receipt_upload.h"
 
+#include "support/child_process.h"
 #include "support/ftp_server.h"
 #include "support/workstation.h"
 
 #include <QElapsedTimer>
 
 #include <set>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,6 +17,7 @@ namespace tambu::test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -197,6 +200,33 @@ TEST_F(ReceiptUpload, AServerThatDoesNotSayGoodbyeIsLeft)
     uploadAndExpectOneLivelyWait();
 
     EXPECT_THAT(log(), ElementsAre(HasText("sendt ok: 1")));
+}
+
+TEST_F(ReceiptUpload, WorkstationsThatStartWhileAnotherIsSendingSendEachReceiptOnce)
+{
+    const FtpServer server({"slow STOR 0.4"});
+    const QStringList receipts = {"a.tmp", "b.tmp", "c.tmp", "d.tmp", "e.tmp", "f.tmp"};
+    addReceipts(receipts);
+    std::vector<std::unique_ptr<ChildProcess>> workstations;
+    for (int w = 0; w < 3; ++w) {
+        workstations.push_back(std::make_unique<ChildProcess>([&] {
+            Workstation starting(installation, Edition::LocalOffice, withRealWaits());
+            server.serve(starting.goApp);
+            ftpsend(starting.goApp);
+        }));
+        std::this_thread::sleep_for(500ms);
+    }
+    for (const std::unique_ptr<ChildProcess>& workstation : workstations)
+        EXPECT_TRUE(workstation->succeeded());
+
+    QStringList sent;
+    for (const QString& name : server.files())
+        sent += QString::fromLatin1(server.read(name)).section(u'\n', 0, 0).mid(3);
+    sent.sort();
+    EXPECT_EQ(sent, receipts);
+    EXPECT_THAT(waiting(), IsEmpty());
+    EXPECT_EQ(readOppsett(office.db()).edinr, receipts.size()) << "a number drawn for a receipt that another sent";
+    EXPECT_THAT(log(), Each(HasText("sendt ok")));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 Prints its port, and ends when its standard input is closed. A fault is "refuse COMMAND NAME" or
 "ignore COMMAND NAME", as in "refuse STOR 23400002.tmp"; an ignored command is never answered.
+"slow COMMAND SECONDS", as in "slow STOR 0.4", holds every such command for that long, and the
+server serves the other connections meanwhile.
 """
 
 import logging
@@ -14,6 +16,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, *faults = sys.argv[1:]
+slow = {fault.split()[1]: float(fault.split()[2]) for fault in faults if fault.startswith("slow ")}
 
 
 class Handler(FTPHandler):
@@ -21,6 +24,14 @@ class Handler(FTPHandler):
     auth_failed_timeout = 0.001
 
     def pre_process_command(self, line, cmd, arg):
+        if cmd in slow:
+            self.ioloop.call_later(slow[cmd], self.handle_in_time, line, cmd, arg)
+        else:
+            self.handle_in_time(line, cmd, arg)
+
+    def handle_in_time(self, line, cmd, arg):
+        if self._closed:
+            return
         if f"refuse {line}" in faults:
             self.respond("550 Refused.")
         elif f"ignore {line}" not in faults:
