@@ -6,6 +6,7 @@
 #include "control/run/admission.h"
 #include "frame/error_handler.h"
 #include "frame/logs.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -94,6 +95,11 @@ public:
         for (const WaitingFile& file : files) {
             if (m_aborted || m_app.ui().stopPressed())
                 return;
+            // Another workstation that runs at the same moment reads the files that it holds, or has filed them
+            // since this one listed them. The claim lasts until the file has left the input directory.
+            const auto claim = FileClaim::take(joinPath(m_app.DirInn, file.name));
+            if (!claim)
+                continue;
             RunRow& row = m_uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
             processFile(row);
             row.leverandoerNavn = m_app.CurrLeverandoerNavn;
