@@ -58,7 +58,10 @@ ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows
     const Oppgjoer inFile = parser.header()->oppgjoer;
     updateRegisters(goApp, *parser.header());
 
-    ReadResult result{.number = inFile.oppgjoernr, .refund = inFile.sumrefusjon, .version = inFile.versjonkontroll};
+    ReadResult result{.number = inFile.oppgjoernr,
+                      .refund = inFile.sumrefusjon,
+                      .version = inFile.versjonkontroll,
+                      .partner = inFile.kommpart};
     result.id = nyoppgid(goApp);
     if (!result.hasSettlement()) {
         result.errorText = "Avbryter innlesning pga manglende intern oppgjørs-id";
@@ -154,7 +157,9 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
     result.aborted = ui.escapePressed();
     if (parser.header() && !result.hasSettlement())
         ui.message(result.errorText);
-    else if (!result.aborted)
+    // A settlement that got no id may get one in a later run. One whose number will not do never gets one, so its
+    // file goes with the other faulty files.
+    if (!result.aborted && result.id >= 0)
         fileAway(goApp, source, result.errorText.isEmpty() ? goApp.DirInnBu : goApp.DirInnFeil);
     return result;
 }

@@ -31,7 +31,9 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
     row.messages = row.read.errorText;
     if (!row.read.remark.isEmpty())
         row.addNote(row.read.remark);
-    goApp.CurrOppgjoerNr = row.read.number;
+    // The receipt of a file whose settlement got no number of its own names the file's.
+    if (!row.read.number.isEmpty())
+        goApp.CurrOppgjoerNr = row.read.number;
     goApp.CurrOppgjoerId = std::max(row.read.id, 0);
     goApp.VisCurr();
 
@@ -133,14 +135,29 @@ private:
             row.mark("Filen inneholder ikke noe oppgjør");
         if (m_aborted)
             row.addNote("Innlesing avbrutt av bruker");
-        if (!row.read.hasSettlement())
-            return;
 
         int receiptError = 0;
-        if (!row.marked && !m_aborted && !attempt(m_app, [&] { receiptError = examine(row); }))
+        if (row.read.hasSettlement() && !row.marked && !m_aborted
+            && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
+        // Every file that was taken up is answered, also one that gave no settlement.
         if (m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
-            attempt(m_app, [&] { m_hooks.respons(m_app, settlementOf(row), receiptError); });
+            attempt(m_app, [&] { m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
+    }
+
+    /// The settlement that the file gave, or else what the file said of it.
+    Oppgjoer answeredSettlement(const RunRow& row) const
+    {
+        if (row.read.hasSettlement())
+            return settlementOf(row);
+        Oppgjoer inFile;
+        inFile.orgnummer = row.file.orgnummer;
+        inFile.avdelingsnr = row.file.avdelingsnr;
+        inFile.oppgjoernr = row.file.oppgjoernr;
+        inFile.senddato = row.file.senddato;
+        inFile.sumrefusjon = row.file.sumrefusjon;
+        inFile.kommpart = row.read.partner;
+        return inFile;
     }
 
     /// Returns the error number for the receipt.

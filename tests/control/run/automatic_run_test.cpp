@@ -228,12 +228,44 @@ TEST(AutomaticRun, LocalOfficeRefusesRepeatsAndOldVersionsAndAnswersEachSettleme
     EXPECT_THAT(office.states(),
                 ElementsAre("20250201 Automatisk pga gammel TAMBU-versjon", "20250202 ok",
                             "20250202A Automatisk, identisk oppgjør", "20250203 Automatisk pga gammel TAMBU-versjon"));
-    EXPECT_THAT(office.exchanged,
-                ElementsAre("upload", "upload", "20250201:71", "20250202:0", "20250202A:0", "20250203:71", "upload"));
+    EXPECT_THAT(
+        office.exchanged,
+        ElementsAre("upload", "upload", "20250201:71", "20250202:0", "20250202A:0", "20250203:71", "9:0", "upload"));
     EXPECT_EQ(office.summary()[1],
               "  Oppgjøret er kontrollert med gammel versjon av TAMBU (4.10) og derfor ugyldiggjort");
     EXPECT_TRUE(office.summary().rbegin()[1].startsWith(u'-'));
     EXPECT_EQ(office.summary().last(), "Avbryter innlesning pga manglende oppgjørsnr");
+}
+
+TEST(AutomaticRun, FilesAndAnswersAFileWhoseSettlementGetsNoNumber)
+{
+    const auto numbered = [](const char* number) {
+        SettlementFile file = validFile();
+        file.oppgjoer.oppgjoernr = number;
+        return bytesOf(file);
+    };
+    const QByteArray whole = bytesOf(validFile());
+    const qsizetype numberColumn = whole.indexOf("_20250201_");
+    const std::pair<QByteArray, QString> cases[] = {
+        {numbered("2025"), "2025:0"},
+        {numbered(""), ":0"},
+        {whole.left(numberColumn) + "\r\n" + whole.mid(whole.indexOf('\n') + 1), ":0"},
+    };
+    for (const auto& [bytes, receipt] : cases) {
+        Office office(Edition::LocalOffice);
+        office.installation.write("inn/a.txt", bytes);
+
+        office.run();
+
+        EXPECT_THAT(office.installation.files("innfeil"), ElementsAre("a.txt"));
+        EXPECT_THAT(office.exchanged, ElementsAre(receipt, "upload"));
+        EXPECT_THAT(office.summary(),
+                    ElementsAre(HasText("- 999999999"), "Avbryter innlesning pga manglende oppgjørsnr"));
+        office.run();
+        EXPECT_EQ(office.user.ui.shown.last(), "Finner ingen nye oppgjørsfiler");
+        EXPECT_THAT(office.user.db().query<QString>("SELECT kategori FROM logg"),
+                    ElementsAre("InnlesingsFeil", "InnlesingsFeil2"));
+    }
 }
 
 TEST(AutomaticRun, AnOfficeTakesTheWholeFileInPlaceOfOneThatWasCut)
