@@ -337,7 +337,7 @@ TEST(AutomaticRun, TwoWorkstationsShareTheFilesAndReadEachOnce)
         Office office(edition);
         for (const int sequence : {1, 2, 3})
             office.put(QString::number(sequence), numberedFile(sequence));
-        Workstation other(office.installation, edition, otherUser());
+        Workstation other(office.installation.seenFrom(1), edition, otherUser());
         // The other starts while this one reads its first file, and ends before this one goes on.
         office.user.ui.onProgress = [&](const QString& text) {
             if (text.contains("Innlesing av oppgjør 20250201") && other.ui.printed.empty()) {
