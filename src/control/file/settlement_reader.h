@@ -15,6 +15,7 @@ struct ReadResult {
     QString version; ///< of the program that controlled the settlement before it was sent
     QString partner; ///< who carried the file, as its "SA" record says
     bool aborted = false;
+    bool filed = false; ///< in the backup or error directory
 
     bool hasSettlement() const { return id > 0; }
 };

@@ -140,8 +140,9 @@ private:
         if (row.read.hasSettlement() && !row.marked && !m_aborted
             && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
-        // Every file that was taken up is answered, also one that gave no settlement.
-        if (m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
+        // A file that gave no settlement is answered once it has been filed: one that stays is read again later.
+        const bool isDone = row.read.hasSettlement() || row.read.filed;
+        if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
             attempt(m_app, [&] { m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
     }
 

@@ -266,6 +266,14 @@ TEST(AutomaticRun, FilesAndAnswersAFileWhoseSettlementGetsNoNumber)
         EXPECT_THAT(office.user.db().query<QString>("SELECT kategori FROM logg"),
                     ElementsAre("InnlesingsFeil", "InnlesingsFeil2"));
     }
+
+    // Without an id it waits for a run that can give one, and is answered then.
+    Office office(Edition::LocalOffice);
+    office.user.db().execute("UPDATE oppsett SET oppgjoerid = 9999999");
+    office.put("a.txt", validFile());
+    office.run();
+    EXPECT_THAT(office.installation.files("inn"), ElementsAre("a.txt"));
+    EXPECT_THAT(office.exchanged, ElementsAre("upload"));
 }
 
 TEST(AutomaticRun, AnOfficeTakesTheWholeFileInPlaceOfOneThatWasCut)
