@@ -98,9 +98,10 @@ public:
             if (m_aborted || m_app.ui().stopPressed())
                 return;
             // Another workstation that runs at the same moment reads the files that it holds, or has filed them
-            // since this one listed them. The claim lasts until the file has left the input directory.
+            // since this one listed them. The claim lasts until the file has left the input directory. When the
+            // directory itself has gone, that is nobody's work, and the reading says so.
             const auto claim = FileClaim::take(joinPath(m_app.DirInn, file.name));
-            if (!claim)
+            if (!claim && isDirectory(m_app.DirInn))
                 continue;
             RunRow& row = m_uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
             processFile(row);
