@@ -84,10 +84,22 @@ void prepare(const QString& base)
     goApp.Avslutt();
 }
 
+/// The program's own, but for the screens, which a user who is not there leaves as they were.
+RunHooks consoleHooks(TAMBUApp& goApp, ConsoleUi& ui)
+{
+    RunHooks hooks = runHooks(goApp);
+    hooks.control.tamb5010 = [&ui](const DepartmentKey& department) {
+        ui.write("Ortopedisk verksted detaljer " + department.orgnummer + ' ' + department.avdelingsnr
+                 + ": ikke endret");
+    };
+    hooks.tamb4220 = [](TAMBUApp&, const std::vector<WaitingFile>&) { return std::vector<WaitingFile>(); };
+    return hooks;
+}
+
 void run(const QString& base, Edition edition)
 {
     Workstation station(base, edition);
-    tamb4200(station.goApp, runHooks(station.goApp));
+    tamb4200(station.goApp, consoleHooks(station.goApp, station.ui));
     station.goApp.Avslutt();
 
     if (!station.ui.prints().isEmpty())

@@ -58,7 +58,10 @@ ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows
     const Oppgjoer inFile = parser.header()->oppgjoer;
     updateRegisters(goApp, *parser.header());
 
-    ReadResult result{.number = inFile.oppgjoernr, .refund = inFile.sumrefusjon, .version = inFile.versjonkontroll};
+    ReadResult result{.number = inFile.oppgjoernr,
+                      .refund = inFile.sumrefusjon,
+                      .version = inFile.versjonkontroll,
+                      .partner = inFile.kommpart};
     result.id = nyoppgid(goApp);
     if (!result.hasSettlement()) {
         result.errorText = "Avbryter innlesning pga manglende intern oppgjørs-id";
@@ -109,12 +112,12 @@ QString unusedBackupPath(const TAMBUApp& goApp, const QString& directory)
 }
 
 /// Whatever fails here leaves the file where it is; an earlier file of the same name is never lost.
-void fileAway(const TAMBUApp& goApp, const QString& path, const QString& directory)
+bool fileAway(const TAMBUApp& goApp, const QString& path, const QString& directory)
 {
     const QString target = joinPath(directory, HentFilNavn(path));
     if (fileExists(target) && !renameFile(target, unusedBackupPath(goApp, directory)))
-        return;
-    std::ignore = isOnDiskette(path) ? copyFile(path, target) : moveFile(path, target);
+        return false;
+    return isOnDiskette(path) ? copyFile(path, target) : moveFile(path, target);
 }
 
 } // namespace
@@ -154,8 +157,10 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
     result.aborted = ui.escapePressed();
     if (parser.header() && !result.hasSettlement())
         ui.message(result.errorText);
-    else if (!result.aborted)
-        fileAway(goApp, source, result.errorText.isEmpty() ? goApp.DirInnBu : goApp.DirInnFeil);
+    // A settlement that got no id may get one in a later run. One whose number will not do never gets one, so its
+    // file goes with the other faulty files.
+    if (!result.aborted && result.id >= 0)
+        result.filed = fileAway(goApp, source, result.errorText.isEmpty() ? goApp.DirInnBu : goApp.DirInnFeil);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "control/run/admission.h"
 #include "frame/error_handler.h"
 #include "frame/logs.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -30,7 +31,9 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
     row.messages = row.read.errorText;
     if (!row.read.remark.isEmpty())
         row.addNote(row.read.remark);
-    goApp.CurrOppgjoerNr = row.read.number;
+    // The receipt of a file whose settlement got no number of its own names the file's.
+    if (!row.read.number.isEmpty())
+        goApp.CurrOppgjoerNr = row.read.number;
     goApp.CurrOppgjoerId = std::max(row.read.id, 0);
     goApp.VisCurr();
 
@@ -94,6 +97,12 @@ public:
         for (const WaitingFile& file : files) {
             if (m_aborted || m_app.ui().stopPressed())
                 return;
+            // Another workstation that runs at the same moment reads the files that it holds, or has filed them
+            // since this one listed them. The claim lasts until the file has left the input directory. When the
+            // directory itself has gone, that is nobody's work, and the reading says so.
+            const auto claim = FileClaim::take(joinPath(m_app.DirInn, file.name));
+            if (!claim && isDirectory(m_app.DirInn))
+                continue;
             RunRow& row = m_uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
             processFile(row);
             row.leverandoerNavn = m_app.CurrLeverandoerNavn;
@@ -127,14 +136,30 @@ private:
             row.mark("Filen inneholder ikke noe oppgjør");
         if (m_aborted)
             row.addNote("Innlesing avbrutt av bruker");
-        if (!row.read.hasSettlement())
-            return;
 
         int receiptError = 0;
-        if (!row.marked && !m_aborted && !attempt(m_app, [&] { receiptError = examine(row); }))
+        if (row.read.hasSettlement() && !row.marked && !m_aborted
+            && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
-        if (m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
-            attempt(m_app, [&] { m_hooks.respons(m_app, settlementOf(row), receiptError); });
+        // A file that gave no settlement is answered once it has been filed: one that stays is read again later.
+        const bool isDone = row.read.hasSettlement() || row.read.filed;
+        if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
+            attempt(m_app, [&] { m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
+    }
+
+    /// The settlement that the file gave, or else what the file said of it.
+    Oppgjoer answeredSettlement(const RunRow& row) const
+    {
+        if (row.read.hasSettlement())
+            return settlementOf(row);
+        Oppgjoer inFile;
+        inFile.orgnummer = row.file.orgnummer;
+        inFile.avdelingsnr = row.file.avdelingsnr;
+        inFile.oppgjoernr = row.file.oppgjoernr;
+        inFile.senddato = row.file.senddato;
+        inFile.sumrefusjon = row.file.sumrefusjon;
+        inFile.kommpart = row.read.partner;
+        return inFile;
     }
 
     /// Returns the error number for the receipt.

@@ -18,7 +18,8 @@ struct RunHooks {
     std::function<std::vector<WaitingFile>(TAMBUApp&, const std::vector<WaitingFile>&)> tamb4220 = {};
 };
 
-/// Reads, tests and controls the files in this order, and then makes the prints that the settings ask for.
+/// Reads, tests and controls the files in this order, and then makes the prints that the settings ask for. A file that
+/// another workstation holds, or that has gone since it was listed, is passed over without a word.
 /// Shift+F3 ends it after the file at hand; Esc does too, and leaves out the settlements' prints.
 /// Afterwards no settlement is current, and the workstation holds no record lock.
 void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files);

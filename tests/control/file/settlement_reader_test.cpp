@@ -220,7 +220,7 @@ TEST(SettlementReader, FollowsTheRulesOfTheEdition)
     }
 }
 
-TEST(SettlementReader, LeavesAFileThatGotNoIdOrNumber)
+TEST(SettlementReader, FilesAFileThatGotNoNumberAndLeavesOneThatGotNoId)
 {
     Reading reading;
     SettlementFile unnumbered = validFile();
@@ -228,7 +228,8 @@ TEST(SettlementReader, LeavesAFileThatGotNoIdOrNumber)
     const ReadResult withoutNumber = reading.read(bytesOf(unnumbered));
     EXPECT_EQ(withoutNumber.id, 0);
     EXPECT_EQ(withoutNumber.errorText, "Avbryter innlesning pga manglende oppgjørsnr");
-    EXPECT_THAT(reading.installation.files("inn"), ElementsAre("a.txt"));
+    EXPECT_THAT(reading.installation.files("inn"), IsEmpty());
+    EXPECT_THAT(reading.installation.files("innfeil"), ElementsAre("a.txt"));
 
     reading.user.db().execute("UPDATE oppsett SET oppgjoerid = 9999999");
     const ReadResult withoutId = reading.read(bytesOf(validFile()));

@@ -1,6 +1,7 @@
 #include "control/run/automatic_run.h"
 #include "control/run/import_lock.h"
 #include "frame/error_handler.h"
+#include "platform/file_claim.h"
 #include "support/ordinary_user.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
@@ -227,12 +228,52 @@ TEST(AutomaticRun, LocalOfficeRefusesRepeatsAndOldVersionsAndAnswersEachSettleme
     EXPECT_THAT(office.states(),
                 ElementsAre("20250201 Automatisk pga gammel TAMBU-versjon", "20250202 ok",
                             "20250202A Automatisk, identisk oppgjør", "20250203 Automatisk pga gammel TAMBU-versjon"));
-    EXPECT_THAT(office.exchanged,
-                ElementsAre("upload", "upload", "20250201:71", "20250202:0", "20250202A:0", "20250203:71", "upload"));
+    EXPECT_THAT(
+        office.exchanged,
+        ElementsAre("upload", "upload", "20250201:71", "20250202:0", "20250202A:0", "20250203:71", "9:0", "upload"));
     EXPECT_EQ(office.summary()[1],
               "  Oppgjøret er kontrollert med gammel versjon av TAMBU (4.10) og derfor ugyldiggjort");
     EXPECT_TRUE(office.summary().rbegin()[1].startsWith(u'-'));
     EXPECT_EQ(office.summary().last(), "Avbryter innlesning pga manglende oppgjørsnr");
+}
+
+TEST(AutomaticRun, FilesAndAnswersAFileWhoseSettlementGetsNoNumber)
+{
+    const auto numbered = [](const char* number) {
+        SettlementFile file = validFile();
+        file.oppgjoer.oppgjoernr = number;
+        return bytesOf(file);
+    };
+    const QByteArray whole = bytesOf(validFile());
+    const qsizetype numberColumn = whole.indexOf("_20250201_");
+    const std::pair<QByteArray, QString> cases[] = {
+        {numbered("2025"), "2025:0"},
+        {numbered(""), ":0"},
+        {whole.left(numberColumn) + "\r\n" + whole.mid(whole.indexOf('\n') + 1), ":0"},
+    };
+    for (const auto& [bytes, receipt] : cases) {
+        Office office(Edition::LocalOffice);
+        office.installation.write("inn/a.txt", bytes);
+
+        office.run();
+
+        EXPECT_THAT(office.installation.files("innfeil"), ElementsAre("a.txt"));
+        EXPECT_THAT(office.exchanged, ElementsAre(receipt, "upload"));
+        EXPECT_THAT(office.summary(),
+                    ElementsAre(HasText("- 999999999"), "Avbryter innlesning pga manglende oppgjørsnr"));
+        office.run();
+        EXPECT_EQ(office.user.ui.shown.last(), "Finner ingen nye oppgjørsfiler");
+        EXPECT_THAT(office.user.db().query<QString>("SELECT kategori FROM logg"),
+                    ElementsAre("InnlesingsFeil", "InnlesingsFeil2"));
+    }
+
+    // Without an id it waits for a run that can give one, and is answered then.
+    Office office(Edition::LocalOffice);
+    office.user.db().execute("UPDATE oppsett SET oppgjoerid = 9999999");
+    office.put("a.txt", validFile());
+    office.run();
+    EXPECT_THAT(office.installation.files("inn"), ElementsAre("a.txt"));
+    EXPECT_THAT(office.exchanged, ElementsAre("upload"));
 }
 
 TEST(AutomaticRun, AnOfficeTakesTheWholeFileInPlaceOfOneThatWasCut)
@@ -296,6 +337,52 @@ TEST(AutomaticRun, LetsOneUserOfALocalOfficeImportAtATime)
     office.run();
     EXPECT_THAT(office.states(), ElementsAre("20250201 ok"));
     EXPECT_THAT(office.installation.files("data").filter("i.les"), ElementsAre("CRASHEDi.les"));
+}
+
+TEST(AutomaticRun, TwoWorkstationsShareTheFilesAndReadEachOnce)
+{
+    for (const Edition edition : {Edition::Workshop, Edition::HeadOffice}) {
+        Office office(edition);
+        for (const int sequence : {1, 2, 3})
+            office.put(QString::number(sequence), numberedFile(sequence));
+        Workstation other(office.installation.seenFrom(1), edition, otherUser());
+        // The other starts while this one reads its first file, and ends before this one goes on.
+        office.user.ui.onProgress = [&](const QString& text) {
+            if (text.contains("Innlesing av oppgjør 20250201") && other.ui.printed.empty()) {
+                other.ui.answers = {true};
+                tamb4200(other.goApp, office.hooks);
+            }
+        };
+
+        office.run();
+
+        EXPECT_THAT(office.states(), testing::UnorderedElementsAre("20250201 ok", "20250202 ok", "20250203 ok"));
+        EXPECT_THAT(office.summary(), ElementsAre(HasText(" 20250201 ")));
+        EXPECT_THAT(std::get<Report::Listing>(other.ui.printed.at(0).blocks.at(0)).lines,
+                    ElementsAre(HasText(" 20250202 "), HasText(" 20250203 ")));
+        EXPECT_THAT(office.installation.files("innbu"), ElementsAre("1", "2", "3"));
+        EXPECT_THAT(office.user.db().query<QString>("SELECT kategori FROM logg"), IsEmpty());
+        EXPECT_THAT(office.user.ui.shown, ElementsAre(HasText("Vil du fortsette?")));
+        EXPECT_THAT(other.ui.shown, ElementsAre(HasText("Vil du fortsette?")));
+    }
+}
+
+TEST(AutomaticRun, PassesOverAFileThatAnotherHoldsWithoutAWord)
+{
+    Office office(Edition::LocalOffice);
+    office.put("a", numberedFile(1));
+    office.put("b", numberedFile(2));
+    const auto held = FileClaim::take(office.installation.path("inn/b"));
+    ASSERT_TRUE(held);
+    office.hooks.tamb4220 = [](TAMBUApp&, const std::vector<WaitingFile>& files) { return files; };
+
+    visliste(office.user.goApp, office.hooks);
+
+    EXPECT_THAT(office.exchanged, ElementsAre("20250201:0", "upload"));
+    EXPECT_THAT(office.summary(), ElementsAre(HasText(" 20250201 ")));
+    EXPECT_THAT(office.installation.files("inn"), ElementsAre("b"));
+    EXPECT_THAT(office.user.db().query<QString>("SELECT kategori FROM logg"), IsEmpty());
+    EXPECT_THAT(office.user.ui.shown, IsEmpty());
 }
 
 TEST(AutomaticRun, LeavesADisketteAsItIsAndCleansUpAfterAFailure)
