@@ -14,10 +14,17 @@
 namespace tambu {
 namespace {
 
-enum class Outcome { Merged, Stopped, StoppedAtLaterTable };
+enum class Outcome {
+    Merged,
+    Refused,       ///< before the merge began
+    NothingMerged, ///< the merge began, and was rolled back
+};
 
 /// A settlement got no id or no number; rolls the merge back.
-struct NoRoom {};
+struct NoRoom {
+    QString reason;
+    QString which = {};
+};
 
 struct MergedSettlement {
     QString oldNumber;
@@ -78,8 +85,13 @@ IdMap copySettlements(TAMBUApp& goApp)
         const int id = nyoppgid(goApp);
         const QString number =
             keptOrNewNumber(goApp, settlement.orgnummer, settlement.avdelingsnr, settlement.oppgjoernr);
-        if (id <= 0 || number.isEmpty())
-            throw NoRoom();
+        if (id <= 0)
+            throw NoRoom{"Avbryter fusjonering pga manglende intern oppgjørs-id"};
+        if (number.isEmpty()) {
+            throw NoRoom{"Avbryter fusjonering pga manglende oppgjørsnr",
+                         "for oppgjør " + settlement.oppgjoernr + " (org.nr " + settlement.orgnummer + ", avd.nr "
+                             + settlement.avdelingsnr + ")."};
+        }
         if (oppgjarr.try_emplace(settlement.oppgjoerid, MergedSettlement{settlement.oppgjoernr, id, number}).second)
             db.execute("INSERT INTO temp.oppgjarr VALUES (?, ?)", settlement.oppgjoerid, id);
         settlement.oppgjoerid = id;
@@ -172,39 +184,48 @@ std::optional<int> openSource(TAMBUApp& goApp, const QString& path)
     }
 }
 
+/// Copies all the tables or none; when none, the user has been told why.
+bool copyAllOrNone(TAMBUApp& goApp, const QString& path)
+{
+    for (const char* table :
+         {"leverandoer", "avdeling", "oppgjoer", "oppgjrapp", "regning", "varelinj", "kredit", "logg"}) {
+        if (!sourceHas(goApp, path, schemaTable(table).sql))
+            return false;
+        goApp.ui().keepAlive();
+    }
+    try {
+        goApp.db().transaction([&] { copyEverything(goApp); });
+        return true;
+    } catch (const NoRoom& noRoom) {
+        goApp.ui().okmeld(noRoom.reason, noRoom.which);
+        return false;
+    }
+}
+
 Outcome mergeFrom(TAMBUApp& goApp, const QString& path)
 {
     Ui& ui = goApp.ui();
     if (!fileExists(path)) {
         ui.okmeld("Finner ikke tabellen " + path);
-        return Outcome::Stopped;
+        return Outcome::Refused;
     }
     const std::optional<int> version = openSource(goApp, path);
     if (!version) {
         ui.okmeld("Klarer ikke å åpne tabell " + path);
-        return Outcome::Stopped;
+        return Outcome::Refused;
     }
     const auto close = qScopeGuard([&] { goApp.db().detach("kilde"); });
     if (*version != readOppsett(goApp.db()).dbversjon) {
         ui.okmeld("TAMBU-databasen du ønsker å innfusjonere har ikke",
                   "samme versjon som denne. Start TAMBU på den andre",
                   "databasen for å oppgradere, avslutt, og prøv igjen.");
-        return Outcome::Stopped;
+        return Outcome::Refused;
     }
 
     const ProgressWindow progress(ui, "Fusjonerer TAMBU-databaser, vennligst vent...");
-    for (const char* table :
-         {"leverandoer", "avdeling", "oppgjoer", "oppgjrapp", "regning", "varelinj", "kredit", "logg"}) {
-        if (!sourceHas(goApp, path, schemaTable(table).sql))
-            return Outcome::StoppedAtLaterTable;
-        ui.keepAlive();
-    }
-    try {
-        goApp.db().transaction([&] { copyEverything(goApp); });
-        return Outcome::Merged;
-    } catch (const NoRoom&) {
-        return Outcome::Stopped;
-    }
+    bool merged = false;
+    attempt(goApp, [&] { merged = copyAllOrNone(goApp, path); });
+    return merged ? Outcome::Merged : Outcome::NothingMerged;
 }
 
 } // namespace
@@ -224,17 +245,19 @@ void fusjon(TAMBUApp& goApp)
     if (!ui.okspm({question, "Ja", "Nei", 2}))
         return;
 
-    Outcome outcome = Outcome::Stopped;
+    Outcome outcome = Outcome::Refused;
     if (const QString directory = ui.chooseDirectory("Velg data-katalog", goApp.DirStd); directory.isEmpty())
         ui.okmeld("Ingen katalog valgt.", "Fusjonering er derfor avbrutt.");
     else
         attempt(goApp, [&] { outcome = mergeFrom(goApp, joinPath(directory, containerFileName)); });
 
+    // The merge is one transaction: when it stops, there is nothing to undo, and a backup laid back would only lose
+    // the day's work.
     if (outcome == Outcome::Merged) {
         ui.okmeld("Fusjonering av TAMBU-databaser", "er gjennomført. Status: ok");
     } else {
         ui.okmeld("Fusjonering av TAMBU-databaser ble avbrutt", "på grunn av at feil oppstod.",
-                  outcome == Outcome::StoppedAtLaterTable ? "Legg evt. tilbake sikkerhetskopi" : "");
+                  outcome == Outcome::NothingMerged ? "Ingenting er fusjonert inn." : "");
     }
 }
 

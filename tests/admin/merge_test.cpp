@@ -12,8 +12,9 @@ using testing::ElementsAre;
 const QString merged = "Fusjonering av TAMBU-databaser er gjennomført. Status: ok";
 const QString stopped = "Fusjonering av TAMBU-databaser ble avbrutt på grunn av at feil oppstod.";
 
-struct Merge : testing::Test {
-    Merge()
+/// This installation, and another with two settlements in two workshops.
+struct TwoDatabases {
+    TwoDatabases()
     {
         addSettlement(here.goApp);
         Oppgjoer other = validSettlement();
@@ -46,6 +47,8 @@ struct Merge : testing::Test {
     Workstation there{source, Edition::Workshop};
 };
 
+struct Merge : testing::Test, TwoDatabases {};
+
 TEST_F(Merge, CarriesEverythingOverUnderNewIdsAndFreeNumbers)
 {
     EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(merged));
@@ -75,47 +78,89 @@ TEST_F(Merge, KeepsAFreeNumberWhole)
                 ElementsAre("20250201", "20250301B", "20250301"));
 }
 
-TEST_F(Merge, ASettlementWithoutIdOrNumberStopsItWithNothingStored)
+TEST(MergeRefusal, SaysThatNothingWasMergedAndWhy)
 {
-    there.db().execute("UPDATE oppgjoer SET orgnummer = '888888888', oppgjoernr = '2025'");
-    EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(stopped));
+    const QString nothingMerged = stopped + " Ingenting er fusjonert inn.";
+    struct Case {
+        const char* name;
+        std::function<QString(TwoDatabases&)> prepare; ///< gives the directory to choose
+        QString reason;                                ///< `%1` for that directory
+        QString closing;
+    };
+    const auto data = [](TwoDatabases& both) { return both.source.path("data"); };
+    const Case cases[] = {
+        {"no directory", [](TwoDatabases&) { return QString(); }, "Ingen katalog valgt. Fusjonering er derfor avbrutt.",
+         stopped},
+        {"no database", [](TwoDatabases& both) { return both.source.path("inn"); }, "Finner ikke tabellen %1/TAMBU.db",
+         stopped},
+        {"no database file",
+         [](TwoDatabases& both) {
+             both.source.write("ut/TAMBU.db", QByteArray(5000, 'x'));
+             return both.source.path("ut");
+         },
+         "Klarer ikke å åpne tabell %1/TAMBU.db", stopped},
+        {"this database", [](TwoDatabases& both) { return both.target.path("data"); },
+         "Klarer ikke å åpne tabell %1/TAMBU.db", stopped},
+        {"another version",
+         [&](TwoDatabases& both) {
+             both.there.db().execute("UPDATE oppsett SET dbversjon = 26");
+             return data(both);
+         },
+         "TAMBU-databasen du ønsker å innfusjonere har ikke samme versjon som denne. Start TAMBU på den andre "
+         "databasen for å oppgradere, avslutt, og prøv igjen.",
+         stopped},
+        {"a table missing",
+         [&](TwoDatabases& both) {
+             both.there.db().execute("ALTER TABLE logg RENAME TO hidden");
+             both.there.db().execute("CREATE VIEW logg AS SELECT * FROM hidden");
+             return data(both);
+         },
+         "Finner ikke tabellen %1/TAMBU.db (logg)", nothingMerged},
+        {"a table damaged",
+         [](TwoDatabases& both) {
+             Store& db = both.there.db();
+             const int size = db.value<int>("PRAGMA page_size");
+             const int page = db.value<int>("SELECT rootpage FROM sqlite_schema WHERE name = 'regning'");
+             both.source.write(
+                 "ut/TAMBU.db",
+                 both.source.read("data/TAMBU.db").replace((page - 1) * size, size, QByteArray(size, 'x')));
+             return both.source.path("ut");
+         },
+         "Klarer ikke å åpne tabell %1/TAMBU.db (regning)", nothingMerged},
+        {"ids used up",
+         [&](TwoDatabases& both) {
+             both.here.db().execute("UPDATE oppsett SET oppgjoerid = 9999998");
+             return data(both);
+         },
+         "Avbryter fusjonering pga manglende intern oppgjørs-id", nothingMerged},
+        {"no free number",
+         [&](TwoDatabases& both) {
+             both.there.db().execute("UPDATE oppgjoer SET orgnummer = '888888888', oppgjoernr = '2025'");
+             return data(both);
+         },
+         "Avbryter fusjonering pga manglende oppgjørsnr for oppgjør 2025 (org.nr 888888888, avd.nr 00001).",
+         nothingMerged},
+        {"a failure while copying",
+         [&](TwoDatabases& both) {
+             both.here.db().execute("CREATE TRIGGER full BEFORE INSERT ON regning BEGIN SELECT raise(ABORT, 'x'); END");
+             both.here.ui.errorChoices = {ErrorChoice::Ignore};
+             return data(both);
+         },
+         {},
+         nothingMerged},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TwoDatabases both;
+        const QString directory = test.prepare(both);
 
-    there.db().execute("UPDATE oppgjoer SET oppgjoernr = '20250201'");
-    here.db().execute("UPDATE oppsett SET oppgjoerid = 9999998");
-    EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(stopped));
+        const QString reason = QString(test.reason).replace("%1", directory);
+        const QStringList expected = reason.isEmpty() ? QStringList{test.closing} : QStringList{reason, test.closing};
 
-    EXPECT_EQ(count("oppgjoer"), 1);
-    EXPECT_EQ(count("leverandoer"), 1);
-}
-
-TEST_F(Merge, RefusesWhatIsNoOtherDatabaseOfThisVersion)
-{
-    source.write("ut/TAMBU.db", QByteArray(5000, 'x'));
-    EXPECT_THAT(mergeFrom(source.path("inn")), ElementsAre(HasText("Finner ikke tabellen "), stopped));
-    EXPECT_THAT(mergeFrom(source.path("ut")), ElementsAre(HasText("Klarer ikke å åpne tabell "), stopped));
-    EXPECT_THAT(mergeFrom(target.path("data")), ElementsAre(HasText("Klarer ikke å åpne tabell "), stopped));
-
-    there.db().execute("ALTER TABLE logg RENAME TO hidden");
-    there.db().execute("CREATE VIEW logg AS SELECT * FROM hidden");
-    EXPECT_THAT(mergeFrom(source.path("data")),
-                ElementsAre(HasText("Finner ikke tabellen "), HasText("Legg evt. tilbake sikkerhetskopi")));
-
-    there.db().execute("UPDATE oppsett SET dbversjon = 26");
-    EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(HasText("samme versjon som denne"), stopped));
-    EXPECT_EQ(count("oppgjoer"), 1);
-}
-
-TEST_F(Merge, NamesTheOtherDatabaseWhenThatIsDamaged)
-{
-    const int pageSize = there.db().value<int>("PRAGMA page_size");
-    const int page = there.db().value<int>("SELECT rootpage FROM sqlite_schema WHERE name = 'regning'");
-    source.write("ut/TAMBU.db",
-                 source.read("data/TAMBU.db").replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, 'x')));
-
-    EXPECT_THAT(
-        mergeFrom(source.path("ut")),
-        ElementsAre("Klarer ikke å åpne tabell " + source.path("ut/TAMBU.db") + " (regning)", HasText(stopped)));
-    EXPECT_EQ(count("oppgjoer"), 1);
+        EXPECT_EQ(both.mergeFrom(directory), expected);
+        EXPECT_EQ(both.count("oppgjoer"), 1);
+        EXPECT_EQ(both.count("leverandoer"), 1);
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct WrittenNote {
 template <class T>
 using OrRefusal = std::variant<T, Refusal>;
 
-/// Rolls back an automatic credit, which is never left untested.
+/// Rolls back a note for a settlement that another workstation holds, since it may be about to invalidate it.
 struct SettlementIsHeld {
     int oppgjoerid;
 };
@@ -181,57 +181,40 @@ QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
     return findings.rejectionText();
 }
 
-/// Whoever held the settlement may have controlled it, and even sent it, with the note in it. That verdict stands.
-QString testAfterWaiting(TAMBUApp& goApp, WrittenNote& written)
-{
-    Store& db = goApp.db();
-    const QString lost = "En annen bruker har avvist eller slettet krediteringen";
-    const auto settlement = findOppgjoer(db, written.note.oppgjoerid);
-    const auto note = findRegning(db, written.note.oppgjoerid, written.note.lopenr);
-    if (!settlement || settlement->ugyldig || !note)
-        return lost;
-    written.settlement = *settlement;
-    if (settlement->kontrollert || findLink(db, keyOf(*note)) || note->godkjent != written.note.godkjent)
-        return note->godkjent ? QString() : lost;
-    return tamb4255(goApp, written);
-}
-
-/// The settlement is nearly always free, and then one commit does it all.
-OrRefusal<WrittenNote> writeAndTestIfFree(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+/// Writes and tests the note in one commit, under the lock of its settlement. Without that lock the note is written
+/// only into `untestedIn`, a settlement that the caller has waited for in vain.
+OrRefusal<WrittenNote> writeAndTest(TAMBUApp& goApp, InvoiceKey credited, CreditType type, int untestedIn)
 {
     return goApp.db().transaction([&] {
         OrRefusal<WrittenNote> outcome = writeNote(goApp, credited, type);
         if (auto* const written = std::get_if<WrittenNote>(&outcome)) {
-            written->lock = goApp.locks().lockSettlementIfFree(written->settlement.oppgjoerid);
+            const int oppgjoerid = written->settlement.oppgjoerid;
+            written->lock = goApp.locks().lockSettlementIfFree(oppgjoerid);
             if (written->lock)
                 written->rejection = tamb4255(goApp, *written);
-            else if (type == CreditType::Automatic)
-                throw SettlementIsHeld{written->settlement.oppgjoerid};
+            else if (oppgjoerid != untestedIn)
+                throw SettlementIsHeld{oppgjoerid};
         }
         return outcome;
     });
 }
 
-OrRefusal<WrittenNote> creditManually(TAMBUApp& goApp, InvoiceKey credited)
+/// Whoever holds the open credit settlement may be invalidating it, and lets go of it a moment later. So the note waits
+/// for the lock, and the settlement is chosen again under it. An automatic credit, which is never left untested, is not
+/// made when the wait is in vain.
+OrRefusal<WrittenNote> credit(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
 {
-    OrRefusal<WrittenNote> outcome = writeAndTestIfFree(goApp, credited, CreditType::Manual);
-    if (auto* const written = std::get_if<WrittenNote>(&outcome); written && !written->lock) {
-        written->lock = goApp.locks().lockSettlement(written->settlement.oppgjoerid);
-        if (written->lock)
-            written->rejection = goApp.db().transaction([&] { return testAfterWaiting(goApp, *written); });
-    }
-    return outcome;
-}
-
-OrRefusal<WrittenNote> creditAutomatically(TAMBUApp& goApp, InvoiceKey credited)
-{
+    int untestedIn = 0;
     for (RecordLock awaited;;) {
         try {
-            return writeAndTestIfFree(goApp, credited, CreditType::Automatic);
+            return writeAndTest(goApp, credited, type, untestedIn);
         } catch (const SettlementIsHeld& held) {
             awaited = goApp.locks().lockSettlement(held.oppgjoerid);
-            if (!awaited)
+            if (awaited)
+                continue;
+            if (type == CreditType::Automatic)
                 return Refusal{heldByAnother};
+            untestedIn = held.oppgjoerid;
         }
     }
 }
@@ -262,8 +245,7 @@ void tell(TAMBUApp& goApp, const WrittenNote& written)
 CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type)
 {
     const InvoiceKey credited = {oppgjoerid, lopenr};
-    OrRefusal<WrittenNote> outcome =
-        type == CreditType::Manual ? creditManually(goApp, credited) : creditAutomatically(goApp, credited);
+    OrRefusal<WrittenNote> outcome = credit(goApp, credited, type);
     if (type == CreditType::Manual)
         std::visit([&](const auto& what) { tell(goApp, what); }, outcome);
     if (const auto* const refusal = std::get_if<Refusal>(&outcome))

@@ -17,8 +17,9 @@ struct CreditResult {
 };
 
 /// Cancels an invoice of a sent settlement with a credit note in its department's open credit settlement, or in a new
-/// one. That settlement stays locked until the workstation releases its locks. While another workstation holds it, a
-/// manual credit note is left untested and an automatic one is not written. Not for use inside a transaction.
+/// one. The note goes only into a settlement that is open and valid while this workstation holds its lock, and that
+/// lock is kept until the workstation releases its locks. When another workstation holds it throughout the wait, a
+/// manual credit note is left untested there and an automatic one is not written. Not for use inside a transaction.
 CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type = CreditType::Manual);
 
 } // namespace tambu

@@ -114,27 +114,33 @@ TEST_F(Crediting, ANoteInASettlementHeldByAnotherUserIsLeftUntested)
     EXPECT_TRUE(invoice(sent, 2).kreditert);
 }
 
-TEST_F(Crediting, ANoteWhoseSettlementIsInvalidatedDuringTheWaitIsNotCalledMade)
+TEST_F(Crediting, ANoteGoesIntoNoSettlementThatIsBeingInvalidated)
 {
+    credit();
+    const int open = newest();
+    goApp.locks().releaseAll();
     Environment patient = testEnvironment();
     patient.lockWait = std::chrono::minutes(1);
-    Workstation holder(*this, Edition::Workshop, patient);
-    Workstation other(*this, Edition::Workshop, patient);
-    holder.goApp.SettCurr(sent);
-    other.goApp.SettCurr(sent);
-    krediter(holder.goApp, sent, 1);
-    std::jthread holding([&, id = newest()] {
-        while (!findRegning(holder.db(), id, 2))
+    Workstation crediting(*this, Edition::Workshop, patient);
+    Workstation invalidating(*this, Edition::Workshop, patient);
+    crediting.goApp.SettCurr(sent);
+    // The moment after the invalidation has taken the settlement's lock and before its transaction begins.
+    RecordLock confirmed = invalidating.goApp.locks().lockSettlement(open);
+    std::jthread invalidation([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (!findRegning(invalidating.db(), open, 2) && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::yield();
-        markInvalid(holder.goApp, id, {});
-        holder.goApp.locks().releaseAll();
+        markInvalid(invalidating.goApp, open, {});
+        confirmed = {};
     });
 
-    krediter(other.goApp, sent, 2);
+    krediter(crediting.goApp, sent, 2);
 
-    holding.join();
-    EXPECT_THAT(other.ui.shown, ElementsAre(HasText("Krediteringen ble avvist")));
-    EXPECT_EQ(count("regning WHERE kreditert"), 0);
+    invalidation.join();
+    EXPECT_THAT(crediting.ui.shown, ElementsAre(HasText("Krediteringen ligger i oppgjørsnr 20250103")));
+    EXPECT_EQ(db().value<int>("SELECT count(*) FROM regning WHERE oppgjoerid = ?", open), 1);
+    EXPECT_TRUE(invoice(sent, 2).kreditert);
+    EXPECT_FALSE(invoice(sent, 1).kreditert);
 }
 
 TEST_F(Crediting, ANoteAddedDuringTheControlKeepsItsNumberAndAwaitsTheNextControl)
