@@ -120,7 +120,14 @@ QString certificateIdError(const QString& certificateId)
 
 QString passwordError(const QString& password)
 {
-    return password.isEmpty() ? "Du må oppgi et passord." : unsendableTextError("Passordet", password);
+    if (password.isEmpty())
+        return "Du må oppgi et passord.";
+    if (const QString error = unsendableTextError("Passordet", password); !error.isEmpty())
+        return error;
+    // The file gives the length in two digits, and would otherwise carry a password that is not the user's.
+    if (password.size() > EdiCredentials::longestPassword)
+        return QString("Passordet kan ikke ha mer enn %1 tegn.").arg(EdiCredentials::longestPassword);
+    return {};
 }
 
 int sendSettlements(TAMBUApp& goApp, const std::vector<int>& oppgjoerids, const EdiCredentials& credentials,

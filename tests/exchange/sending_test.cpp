@@ -247,7 +247,11 @@ TEST_F(Sending, AsksForCredentialsAndManualNumbersOnScreen)
                     ElementsAre("Du må oppgi en EDI-sertifikat identifikasjon",
                                 HasText("EDI sertifikat id inneholder tegn"), "Du må oppgi et passord.",
                                 HasText("Passordet inneholder tegn")));
-        screen.type("Passord", "å€" + QString(120, 'p'));
+        screen.type("Passord", "å€" + QString(98, 'p'));
+        screen.click("Fortsett");
+        EXPECT_EQ(screen.dialog().focusWidget(), &screen.field("Passord"));
+        EXPECT_THAT(user.ui.takeShown(), ElementsAre("Passordet kan ikke ha mer enn 99 tegn."));
+        screen.type("Passord", "å€" + QString(97, 'p'));
         operate([&] { screen.click("Fortsett"); }, {{"KIRU4620", giveNumber}, {"KIRU4620", cancel}});
         EXPECT_FALSE(screen.isOpen());
     };
