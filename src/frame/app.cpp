@@ -142,8 +142,6 @@ void TAMBUApp::InitFoerAapneTab()
 void TAMBUApp::takeSessionNumber()
 {
     for (int number = 0; number <= 9999; ++number) {
-        // A start that is clearing a dead run's files may hold the new file for that moment: the number is passed
-        // over then.
         const QString semaphore = sessionFile(DirTemp, zeroFilled(number, 4));
         if (!createNewFile(semaphore))
             continue;
@@ -152,6 +150,8 @@ void TAMBUApp::takeSessionNumber()
             SesjonsNr = zeroFilled(number, 4);
             return;
         }
+        // A start that is clearing a dead run's files may hold the new file for that moment, and leaves it.
+        removeFile(semaphore);
     }
     m_ui.message("Klarer ikke opprette midlertidige filer, katalog:\r" + DirTemp);
 }
