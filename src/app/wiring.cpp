@@ -9,6 +9,7 @@
 #include "exchange/receipt_upload.h"
 #include "exchange/screens/approval_screen.h"
 #include "exchange/screens/file_choice.h"
+#include "exchange/send_file_name.h"
 #include "frame/office_info.h"
 #include "platform/files.h"
 
@@ -34,10 +35,12 @@ RunHooks runHooks(TAMBUApp& goApp)
 
 void runStepsBeforeMenu(TAMBUApp& goApp)
 {
-    if (goApp.isWorkshop())
+    if (goApp.isWorkshop()) {
+        removeForsakenSendFileNames(goApp);
         lesmeld(goApp);
-    else
+    } else {
         adoptOfficeName(goApp);
+    }
 }
 
 void runStepsAfterMenu(TAMBUApp& goApp)

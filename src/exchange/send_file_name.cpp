@@ -38,38 +38,76 @@ bool isClosed(const QString& directory)
     return info.isDir() && !info.isExecutable();
 }
 
-bool reserve(const QString& base)
+/// Asked only while the file is held, since the writer replaces it with the complete file under the same name.
+bool isEmpty(const QString& path)
 {
-    // Where no file can be made at all, any name will do: the writer reports the failure.
-    if (!createNewFile(base + ".qd0") && exists(base + ".qd0"))
+    return QFileInfo(resolvePath(path)).size() == 0;
+}
+
+/// Whether the name is this workstation's now. The claim is taken on its unfinished file where one could be made.
+bool reserve(const QString& base, std::optional<FileClaim>& claim)
+{
+    const QString unfinished = base + ".qd0";
+    // A file just made may be removed at once by a start that found it empty with nobody holding it.
+    for (int tries = 0; tries < 3 && !claim; ++tries) {
+        std::ignore = createNewFile(unfinished);
+        claim = FileClaim::take(unfinished);
+        if (!claim && exists(unfinished))
+            return false;
+    }
+    // One that is not empty may be a complete send file that could not be renamed, as the user was told.
+    if (claim && !isEmpty(unfinished)) {
+        claim.reset();
         return false;
+    }
+    // Where no file can be made at all, any name will do: the writer reports the failure.
     const QStringList endings = {".qdx", ".hdr", ".ok1", ".ok2"};
     if (std::none_of(endings.begin(), endings.end(), [&](const QString& ending) { return exists(base + ending); }))
         return true;
-    removeFile(base + ".qd0");
+    if (claim)
+        removeFile(unfinished);
+    claim.reset();
     return false;
+}
+
+// Joined to a name, an empty directory would be the root.
+QString outputDirectory(const TAMBUApp& goApp)
+{
+    return goApp.DirUt.isEmpty() ? resolvePath({}) : goApp.DirUt;
 }
 
 } // namespace
 
-std::optional<SendPaths> reserveSendFileName(TAMBUApp& goApp)
+std::optional<ReservedSendFile> reserveSendFileName(TAMBUApp& goApp)
 {
-    // Joined to a name, an empty directory would be the root.
-    const QString directory = goApp.DirUt.isEmpty() ? resolvePath({}) : goApp.DirUt;
+    const QString directory = outputDirectory(goApp);
     QString base = joinPath(directory, preferredName(goApp.CurrOppgjoerNr));
     while (isClosed(directory)) {
         if (!goApp.ui().confirm("Har ikke tilgang til fil " + base + ".qdx" + "Vil du prøve igjen?"))
             return std::nullopt;
     }
-    while (!reserve(base))
+    std::optional<FileClaim> claim;
+    while (!reserve(base, claim))
         base = joinPath(directory, drawnName());
-    return SendPaths{base + ".qdx", base + ".qd0"};
+    return ReservedSendFile{SendPaths{base + ".qdx", base + ".qd0"}, std::move(claim)};
 }
 
-void releaseSendFileName(const SendPaths& paths)
+void releaseSendFileName(const ReservedSendFile& reserved)
 {
-    if (QFileInfo(resolvePath(paths.unfinished)).size() == 0)
-        removeFile(paths.unfinished);
+    if (reserved.claim && isEmpty(reserved.paths.unfinished))
+        removeFile(reserved.paths.unfinished);
+}
+
+void removeForsakenSendFileNames(const TAMBUApp& goApp)
+{
+    const QString directory = outputDirectory(goApp);
+    for (const FileEntry& file : listFiles(directory, "*.qd0")) {
+        const QString path = joinPath(directory, file.name);
+        if (file.size > 0)
+            continue;
+        if (const std::optional<FileClaim> claim = FileClaim::take(path); claim && isEmpty(path))
+            removeFile(path);
+    }
 }
 
 } // namespace tambu

@@ -1,16 +1,28 @@
 #pragma once
 
 #include "control/file/send_file.h"
+#include "platform/file_claim.h"
 
 #include <optional>
 
 namespace tambu {
 
-/// Chooses a name in the output directory for the current settlement's send file, and keeps other workstations from
-/// it by making the unfinished file, empty. Nothing when the directory is closed to the user, who then gave up.
-std::optional<SendPaths> reserveSendFileName(TAMBUApp& goApp);
+/// A name in the output directory for a send file, kept from other workstations by the unfinished file, empty, which
+/// this one holds until the file has been handed over or the name freed.
+struct ReservedSendFile {
+    SendPaths paths;
+    std::optional<FileClaim> claim; ///< nothing where no file could be made: the writer then reports the failure
+};
+
+/// Chooses a name in the output directory for the current settlement's send file. An empty unfinished file that nobody
+/// holds was left by a workstation that died, and its name is free. Nothing when the directory is closed to the user,
+/// who then gave up.
+std::optional<ReservedSendFile> reserveSendFileName(TAMBUApp& goApp);
 
 /// Frees a name under which nothing was written.
-void releaseSendFileName(const SendPaths& paths);
+void releaseSendFileName(const ReservedSendFile& reserved);
+
+/// Removes the names in the output directory that workstations reserved before they died.
+void removeForsakenSendFileNames(const TAMBUApp& goApp);
 
 } // namespace tambu

@@ -52,15 +52,15 @@ void markAsSent(TAMBUApp& goApp, const Oppgjoer& settlement)
 HandOver writeAndMark(TAMBUApp& goApp, const Oppgjoer& settlement, const EdiCredentials& credentials)
 {
     const WaitText wait(goApp.ui(), "Generer oppgjørsfil, vennligst vent...(For å avbryte: trykk Esc).");
-    const std::optional<SendPaths> paths = reserveSendFileName(goApp);
-    if (!paths)
+    const std::optional<ReservedSendFile> reserved = reserveSendFileName(goApp);
+    if (!reserved)
         return goApp.ui().escapePressed() ? HandOver::Aborted : HandOver::Failed;
-    auto release = qScopeGuard([&] { releaseSendFileName(*paths); });
+    auto release = qScopeGuard([&] { releaseSendFileName(*reserved); });
     if (goApp.ui().escapePressed())
         return HandOver::Aborted;
 
     try {
-        const HandOver result = skrivfil(goApp, *paths, credentials, [&] { markAsSent(goApp, settlement); });
+        const HandOver result = skrivfil(goApp, reserved->paths, credentials, [&] { markAsSent(goApp, settlement); });
         if (result == HandOver::Done)
             release.dismiss();
         return result;
@@ -120,7 +120,14 @@ QString certificateIdError(const QString& certificateId)
 
 QString passwordError(const QString& password)
 {
-    return password.isEmpty() ? "Du må oppgi et passord." : unsendableTextError("Passordet", password);
+    if (password.isEmpty())
+        return "Du må oppgi et passord.";
+    if (const QString error = unsendableTextError("Passordet", password); !error.isEmpty())
+        return error;
+    // The file gives the length in two digits, and would otherwise carry a password that is not the user's.
+    if (password.size() > EdiCredentials::longestPassword)
+        return QString("Passordet kan ikke ha mer enn %1 tegn.").arg(EdiCredentials::longestPassword);
+    return {};
 }
 
 int sendSettlements(TAMBUApp& goApp, const std::vector<int>& oppgjoerids, const EdiCredentials& credentials,

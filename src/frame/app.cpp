@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tambu {
 namespace {
@@ -24,12 +25,30 @@ void recoverFromJournal(const QString& path, std::chrono::milliseconds busyWait)
         Store(path, Store::Access::ReadWrite, busyWait).value<int>("PRAGMA schema_version");
 }
 
-/// They hold the password, and a run that was killed could not remove its own. Today's may still be in use.
-void removeForgottenSendFiles(const QString& tempDirectory, QDate today)
+QString sessionFile(const QString& tempDirectory, const QString& number)
 {
+    return joinPath(tempDirectory, number + ".sem");
+}
+
+/// They hold the password, and a run that was killed could not remove its own. Each run holds the claim on its
+/// session-number file for its life, so whoever gets that claim knows that the run has ended, or that it has not yet
+/// begun to use the number, and may remove its files while holding it.
+void removeForgottenSendFiles(const QString& tempDirectory)
+{
+    static const QRegularExpression ofASession(QRegularExpression::anchoredPattern("tmpu([0-9]{4})\\.tmp"),
+                                               QRegularExpression::CaseInsensitiveOption);
     for (const FileEntry& file : listFiles(tempDirectory, "tmpu????.tmp")) {
-        if (file.modified.date() < today)
+        const QRegularExpressionMatch number = ofASession.match(file.name);
+        if (!number.hasMatch())
+            continue;
+        // A number without its file is made taken while its run's files are removed, and free again after.
+        const QString semaphore = sessionFile(tempDirectory, number.captured(1));
+        const bool made = createNewFile(semaphore);
+        if (const std::optional<FileClaim> claim = FileClaim::take(semaphore)) {
             removeFile(joinPath(tempDirectory, file.name));
+            if (made)
+                removeFile(semaphore);
+        }
     }
 }
 
@@ -50,6 +69,8 @@ TAMBUApp::~TAMBUApp()
         SlettFil(SesjonsNr + ".sem");
     if (!SemaforFilnavn.isEmpty())
         removeFile(SemaforFilnavn);
+    // Only now may another start remove what is left under the number.
+    m_session.reset();
     m_ui.m_app = nullptr;
 }
 
@@ -107,7 +128,7 @@ void TAMBUApp::InitFoerAapneTab()
 {
     warnOfMissingDirectories(*this);
     if (isDirectory(DirTemp)) {
-        removeForgottenSendFiles(DirTemp, today());
+        removeForgottenSendFiles(DirTemp);
         takeSessionNumber();
     }
     if (isLocalOffice()) {
@@ -121,10 +142,16 @@ void TAMBUApp::InitFoerAapneTab()
 void TAMBUApp::takeSessionNumber()
 {
     for (int number = 0; number <= 9999; ++number) {
-        if (createNewFile(joinPath(DirTemp, zeroFilled(number, 4) + ".sem"))) {
+        const QString semaphore = sessionFile(DirTemp, zeroFilled(number, 4));
+        if (!createNewFile(semaphore))
+            continue;
+        m_session = FileClaim::take(semaphore);
+        if (m_session) {
             SesjonsNr = zeroFilled(number, 4);
             return;
         }
+        // A start that is clearing a dead run's files may hold the new file for that moment, and leaves it.
+        removeFile(semaphore);
     }
     m_ui.message("Klarer ikke opprette midlertidige filer, katalog:\r" + DirTemp);
 }

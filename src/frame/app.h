@@ -5,6 +5,7 @@
 #include "frame/blmapp.h"
 #include "frame/ui.h"
 #include "platform/directory_service.h"
+#include "platform/file_claim.h"
 #include "platform/machine.h"
 
 namespace tambu {
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Store> m_store;
     bool m_tablesOpen = false;
     bool m_started = false;
+    std::optional<FileClaim> m_session; ///< on the session-number file, which tells others that this run goes on
 };
 
 } // namespace tambu

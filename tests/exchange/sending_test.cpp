@@ -1,11 +1,15 @@
 #include "control/file/settlement_reader.h"
 #include "exchange/screens/send_dialog.h"
+#include "exchange/send_file_name.h"
 #include "platform/files.h"
 #include "send_desk.h"
+#include "support/child_process.h"
 #include "support/screen_driver.h"
 
 #include <QDir>
 #include <QRegularExpression>
+
+#include <thread>
 
 namespace tambu::test {
 namespace {
@@ -83,6 +87,30 @@ TEST_F(Sending, DrawsANameWhenTheUsualOneIsTakenOrUnsafe)
     EXPECT_EQ(send({id, addSendable(goApp, "2025/../")}), 2);
     EXPECT_EQ(sendFiles().size(), 3);
     EXPECT_EQ(sendFiles().filter(QRegularExpression("^[A-Z0-9]{8}\\.qdx$")).size(), 2);
+}
+
+TEST_F(Sending, TakesBackTheNamesThatDeadWorkstationsReservedButNoLiveOnes)
+{
+    const int second = addSendable(goApp, "20250201B");
+    ChildProcess killed([&] {
+        Workstation other(installation, Edition::Workshop);
+        other.goApp.SettCurr(second);
+        const auto reserved = reserveSendFileName(other.goApp);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    ASSERT_TRUE(eventually([&] { return sendFiles().contains("250201A.qd0"); }));
+    installation.write("ut/FORLATT1.qd0", "");
+    installation.write("ut/250301A.qd0", "ID_TAMBU"); // could not be renamed, and the user was told
+    removeForsakenSendFileNames(goApp);
+    EXPECT_THAT(sendFiles(), ElementsAre("250201A.qd0", "250301A.qd0"));
+
+    EXPECT_EQ(send({id}), 1);
+    EXPECT_EQ(sendFiles().filter(QRegularExpression("^[A-Z0-9]{8}\\.qdx$")).size(), 1);
+    ASSERT_EQ(killed.kill(), ChildProcess::Ending::Killed);
+    user.ui.answers = {true};
+    EXPECT_EQ(send({second}), 1);
+    EXPECT_THAT(sendFiles().filter("250201A"), ElementsAre("250201A.qdx"));
 }
 
 TEST_F(Sending, MarksNothingWhenTheTemporaryFileCannotBeWritten)
@@ -247,7 +275,11 @@ TEST_F(Sending, AsksForCredentialsAndManualNumbersOnScreen)
                     ElementsAre("Du må oppgi en EDI-sertifikat identifikasjon",
                                 HasText("EDI sertifikat id inneholder tegn"), "Du må oppgi et passord.",
                                 HasText("Passordet inneholder tegn")));
-        screen.type("Passord", "å€" + QString(120, 'p'));
+        screen.type("Passord", "å€" + QString(98, 'p'));
+        screen.click("Fortsett");
+        EXPECT_EQ(screen.dialog().focusWidget(), &screen.field("Passord"));
+        EXPECT_THAT(user.ui.takeShown(), ElementsAre("Passordet kan ikke ha mer enn 99 tegn."));
+        screen.type("Passord", "å€" + QString(97, 'p'));
         operate([&] { screen.click("Fortsett"); }, {{"KIRU4620", giveNumber}, {"KIRU4620", cancel}});
         EXPECT_FALSE(screen.isOpen());
     };

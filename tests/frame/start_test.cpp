@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <csignal>
+#include <thread>
 
 namespace tambu::test {
 namespace {
@@ -53,18 +54,25 @@ TEST(Start, EachRunHasItsOwnFilesAndRemovesThem)
     EXPECT_THAT(installation.files("brukere"), IsEmpty());
 }
 
-TEST(Start, RemovesTheSendFilesOfRunsThatDiedOnAnEarlierDay)
+TEST(Start, RemovesTheSendFilesOfRunsThatAreNoLongerRunningAndOnlyThose)
 {
     const Installation installation;
-    for (const int age : {0, 1}) {
-        QFile file(installation.path(QString("temp/tmpu000%1.tmp").arg(age)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.setFileTime(testDay.addDays(-age).startOfDay(), QFile::FileModificationTime));
-    }
+    const Workstation running(installation, Edition::Workshop);
+    ChildProcess killed([&] {
+        const Workstation user(installation, Edition::Workshop);
+        ASSERT_TRUE(saveFile(user.goApp.temporarySendFile(), "hemmelig"));
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    ASSERT_TRUE(eventually([&] { return installation.files("temp").contains("tmpu0001.tmp"); }));
+    ASSERT_TRUE(saveFile(running.goApp.temporarySendFile(), "hemmelig"));
+    installation.write("temp/tmpu0007.tmp", "hemmelig");
+    ASSERT_EQ(killed.kill(), ChildProcess::Ending::Killed);
 
-    const Workstation user(installation, Edition::Workshop);
+    const Workstation next(installation, Edition::Workshop);
 
-    EXPECT_THAT(installation.files("temp").filter("tmpu"), ElementsAre("tmpu0000.tmp"));
+    EXPECT_EQ(next.goApp.SesjonsNr, "0002");
+    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem", "0001.sem", "0002.sem", "tmpu0000.tmp"));
 }
 
 TEST(Start, UndoesWhatAKilledProcessWroteToAFreeTable)

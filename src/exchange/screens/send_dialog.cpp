@@ -73,7 +73,6 @@ public:
         m_certificateId->setMinimumWidth(fontMetrics().averageCharWidth() * 60);
         m_certificateId->setText(storedCertificateId(goApp));
         m_password = addField(form, "Passord", new blmtextbox);
-        m_password->setMaxLength(EdiCredentials::longestPassword);
         m_password->setEchoMode(QLineEdit::Password);
         m_password->setStyleSheet(QString("lineedit-password-character: %1").arg(int('*')));
 
