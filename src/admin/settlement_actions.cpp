@@ -49,7 +49,9 @@ QString storeValidity(TAMBUApp& goApp, int oppgjoerid, bool ugyldig)
 bool chooseSettlement(TAMBUApp& goApp, int oppgjoerid)
 {
     goApp.locks().releaseAll();
-    goApp.SettCurr(0);
+    // The status strip names the settlement that is being waited for, until it is refused.
+    goApp.SettCurr(oppgjoerid);
+    auto noneCurrent = qScopeGuard([&] { goApp.SettCurr(0); });
     RecordLock lock = goApp.locks().lockSettlement(oppgjoerid);
     if (!lock) {
         goApp.ui().message("OBS: Oppgjøret er opptatt av annen bruker. Prøv igjen senere");
@@ -61,6 +63,7 @@ bool chooseSettlement(TAMBUApp& goApp, int oppgjoerid)
         goApp.ui().message("Oppgjøret finnes ikke lenger.");
         return false;
     }
+    noneCurrent.dismiss();
     goApp.SettCurr(oppgjoerid);
     lock.keep();
     if (settlement->ugyldig)

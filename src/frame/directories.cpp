@@ -162,10 +162,13 @@ QString DirJust(const QString& directory, const QString& standardName, const QSt
 void settleDirectories(TAMBUApp& goApp)
 {
     const Oppsett settings = readOppsett(goApp.db());
+    // The row serves every workstation, each in a current directory of its own, so it takes and gives whole paths only.
+    // A relative one that it holds from before is replaced.
     const auto settle = [&](QString& directory, bool namedByIni, const QString& stored, const std::string& column) {
-        if (!namedByIni && !trimBlanks(stored).isEmpty()) {
-            directory = nativePath(trimBlanks(stored));
-        } else if (directory != stored) {
+        const QString storedPath = nativePath(trimBlanks(stored));
+        if (!namedByIni && !storedPath.isEmpty() && !isRelativePath(storedPath)) {
+            directory = storedPath;
+        } else if (directory != stored && !isRelativePath(directory)) {
             const auto writeBack = [&] { goApp.db().execute("UPDATE oppsett SET " + column + " = ?", directory); };
             attempt(goApp, [&] { changeSettings(goApp, writeBack); });
         }

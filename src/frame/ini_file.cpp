@@ -5,6 +5,9 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tambu {
 namespace {
 
@@ -117,9 +120,20 @@ void IniFile::applyTo(blmapp& goApp) const
 bool applyIniFile(blmapp& goApp, const QString& path)
 {
     const auto bytes = readFile(path, maxFileSize);
-    if (bytes)
-        IniFile(*bytes).applyTo(goApp);
-    return bytes.has_value();
+    if (!bytes)
+        return false;
+    const IniFile ini(*bytes);
+    ini.applyTo(goApp);
+
+    // A relative directory is meant from the ini file, wherever the program was started. Left relative, it would also
+    // reach the settings row and lead every other workstation into its own current directory.
+    const QString iniDirectory = QFileInfo(resolvePath(path)).absolutePath();
+    for (const Key<QString>& key : directoryKeys) {
+        QString& directory = goApp.*key.member;
+        if (key.member != &blmapp::LagreTilStasjon && !ini.LesIniLinje(key.name).isEmpty() && isRelativePath(directory))
+            directory = QDir::cleanPath(joinPath(iniDirectory, directory));
+    }
+    return true;
 }
 
 void LesIni(blmapp& goApp, const QString& iniPath, const QString& programDirectory)

@@ -124,9 +124,12 @@ TEST_F(Chooser, TheChosenSettlementStaysLockedUntilTheNextChoice)
     EXPECT_EQ(goApp.CurrOppgjoerId, first);
 
     office.goApp.SettCurr(invalid);
+    office.ui.stripHistory.clear();
     EXPECT_FALSE(chooseSettlement(office.goApp, first));
     EXPECT_THAT(office.ui.shown, ElementsAre("OBS: Oppgjøret er opptatt av annen bruker. Prøv igjen senere"));
     EXPECT_EQ(office.goApp.CurrOppgjoerId, 0);
+    // Through the wait it shows the settlement that is being tried.
+    EXPECT_THAT(office.ui.stripHistory, ElementsAre(HasText("Oppgjør: 20250101"), ""));
 
     EXPECT_TRUE(chooseSettlement(goApp, invalid));
     EXPECT_THAT(ui.shown, ElementsAre("OBS: Du valgte et ugyldiggjort oppgjør!"));

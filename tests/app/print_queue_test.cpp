@@ -6,6 +6,7 @@
 #include "support/screen_driver.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -40,7 +41,11 @@ struct PrintQueue : testing::Test {
 
 TEST_F(PrintQueue, AReportIsMarkedPrintedOnlyWhenTheQueueHasTakenIt)
 {
-    const auto refusal = [](const Screen& box) { EXPECT_TRUE(box.shows("Klarer ikke å skrive ut: Oppgjørsrapport")); };
+    const auto refusal = [](const Screen& box) {
+        EXPECT_EQ(box.dialog().findChild<QLabel*>("qt_msgbox_label")->text(),
+                  "Klarer ikke å skrive ut: Oppgjørsrapport\nSkriver: kontor\n"
+                  "Destination \"kontor\" is not accepting jobs.");
+    };
     server.run("cupsreject", {"kontor"});
     printReport({{"", refusal}});
     EXPECT_FALSE(isMarkedPrinted());

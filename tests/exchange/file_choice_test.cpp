@@ -3,6 +3,7 @@
 #include "support/workstation.h"
 
 #include <QAbstractButton>
+#include <QScrollBar>
 
 namespace tambu::test {
 namespace {
@@ -23,6 +24,8 @@ TEST(FileChoice, KeepsTheMarksThroughSortingAndWantsAtLeastOne)
     Workstation user(installation, Edition::LocalOffice);
     std::vector<WaitingFile> chosen;
     const auto work = [&](const Screen& screen) {
+        // The test's display is 800 pixels wide: the names give way, not the last column.
+        EXPECT_EQ(screen.grid().horizontalScrollBar()->maximum(), 0);
         EXPECT_THAT(screen.column("Avd.nr *"), ElementsAre("10", "2", "1"));
         screen.click("Les inn markerte oppgjør");
         EXPECT_THAT(user.ui.takeShown(), ElementsAre("Ingen oppgjør er markert"));

@@ -1,5 +1,7 @@
 #include "frame/error_handler.h"
+#include "frame/screens/activity_window.h"
 #include "frame/screens/buttons.h"
+#include "frame/screens/common_dialogs.h"
 #include "frame/screens/controls.h"
 #include "support/fixtures.h"
 #include "support/screen_driver.h"
@@ -28,6 +30,35 @@ protected:
     blmform form{user.goApp, "SKJEMA"};
     QFormLayout* fields = new QFormLayout(&form);
 };
+
+/// A title and nothing to close, shrink, grow or move it by.
+void expectFixed(const QWidget& window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint)) << window.objectName().toStdString();
+    for (const Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                        Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+        EXPECT_FALSE(flags.testFlag(button)) << window.objectName().toStdString() << ' ' << button;
+}
+
+TEST_F(Controls, AQuestionCanBeNeitherClosedNorPutOutOfSight)
+{
+    const auto tryToLeave = [](const char* button) {
+        return [button](const Screen& screen) {
+            expectFixed(screen.dialog());
+            screen.dialog().close();
+            screen.dialog().setWindowState(Qt::WindowMinimized);
+            EXPECT_TRUE(screen.isOpen());
+            EXPECT_FALSE(screen.dialog().isMinimized());
+            screen.click(button);
+        };
+    };
+    operate([&] { EXPECT_TRUE(blm0040(user.goApp, {{"Spørsmål"}})); }, {{"BLM0040", tryToLeave("Ok")}});
+    operate([&] { EXPECT_FALSE(blm0050(user.goApp, {"Linje"})); }, {{"BLM0050", tryToLeave("Avbryt")}});
+
+    for (const char* name : {"STATUS", "meld", "thermomete"})
+        expectFixed(ActivityWindow(name, "TAMBU"));
+}
 
 TEST_F(Controls, ABoxIsLeftWhenFullAndByEnterButNotByClosing)
 {

@@ -1,6 +1,7 @@
 #include "frame/screens/printing.h"
 
 #include "frame/screens/report_pages.h"
+#include "platform/files.h"
 #include "support/full_disk.h"
 #include "support/screen_driver.h"
 #include "support/workstation.h"
@@ -11,8 +12,10 @@
 namespace tambu::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::Field;
 
 /// A sheet of A4 that remembers the texts painted on it, and fails the test for one outside the paper.
 class Paper : public QPaintDevice, QPaintEngine {
@@ -126,13 +129,22 @@ TEST_F(PrintingTest, PrintsOfTheSameSecondGetAPdfEach)
     EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
 }
 
-TEST_F(PrintingTest, APdfThatCannotBeWrittenToItsEndIsNotMade)
+TEST_F(PrintingTest, APdfThatCannotBeWrittenIsNotMadeAndTheResultSaysWhereAndWhy)
 {
     EXPECT_FALSE(Printing().printToFile(listOf(1), station.goApp, installation.path("borte/liste.pdf")));
 
     const FullDisk disk(1000);
-    EXPECT_FALSE(printToNewPdf(listOf(1), station.goApp).made);
+    const PrintResult result = printToNewPdf(listOf(1), station.goApp);
+    EXPECT_FALSE(result.made);
+    EXPECT_EQ(result.destination, "Fil: " + installation.path("utskrift/tamr0000_20250314_103000.pdf"));
+    EXPECT_EQ(result.refusal, qt_error_string(EFBIG));
     EXPECT_THAT(installation.files("utskrift"), testing::IsEmpty());
+
+    QDir(installation.path("utskrift")).removeRecursively();
+    ASSERT_TRUE(saveFile(installation.path("utskrift"), "ikke en katalog"));
+    EXPECT_THAT(printToNewPdf(listOf(1), station.goApp),
+                AllOf(Field(&PrintResult::destination, "Katalog: " + installation.path("utskrift")),
+                      Field(&PrintResult::refusal, qt_error_string(ENOTDIR))));
 }
 
 TEST_F(PrintingTest, ThePreviewPagesZoomsAndPrints)

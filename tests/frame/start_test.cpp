@@ -103,6 +103,31 @@ TEST(Start, TheIniFileWinsOverTheSettingsRowAndIsWrittenBack)
     EXPECT_THAT(Workstation(installation, Edition::HeadOffice).ui.shown, IsEmpty());
 }
 
+TEST(Start, ARelativeDirectoryIsTakenFromTheIniFileWhereverEachWorkstationStarts)
+{
+    const Installation installation;
+    installation.write("TAMBU.ini", "kataloghoved=.\nkatalogtemp=temp\nkatalogutok=../tambu/utok\n");
+    QDir::setCurrent(installation.path());
+    Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET katalogut = './ut'");
+
+    for (const char* elsewhere : {"a", "b"}) {
+        const QTemporaryDir current;
+        ASSERT_TRUE(QDir::setCurrent(current.path())) << elsewhere;
+        const Workstation user(installation, Edition::Workshop);
+        QDir::setCurrent(QDir::tempPath());
+
+        EXPECT_THAT(user.ui.shown, IsEmpty());
+        const blmapp& goApp = user.goApp;
+        EXPECT_EQ(goApp.DirStd, installation.path());
+        EXPECT_EQ(QStringList({goApp.DirInn, goApp.DirUt, goApp.DirUtOk, goApp.DirTemp, goApp.DirData}),
+                  QStringList({installation.path("inn"), installation.path("ut"), installation.path("utok"),
+                               installation.path("temp"), installation.path("data")}));
+        const Oppsett settings = readOppsett(user.db());
+        EXPECT_EQ(settings.kataloginn, installation.path("inn"));
+        EXPECT_EQ(settings.katalogut, installation.path("ut"));
+    }
+}
+
 TEST(Start, NeverCreatesADatabase)
 {
     const Installation installation;

@@ -31,6 +31,7 @@ public:
     int printerSetups = 0;
     int officeDialogs = 0;
     QStringList strip;
+    QStringList stripHistory; ///< the first line of the strip each time it was written
     QString bannerWarning;
 
     /// `shown`, which is then emptied.
@@ -66,7 +67,11 @@ public:
     bool stopPressed() override { return std::exchange(stop, false); }
     void discardKeys() override { escape = stop = false; }
 
-    void showCurrentSettlement(const QString& first, const QString& second) override { strip = {first, second}; }
+    void showCurrentSettlement(const QString& first, const QString& second) override
+    {
+        strip = {first, second};
+        stripHistory.append(first);
+    }
     void showBannerWarning(const QString& text) override { bannerWarning = text; }
 
 private:

@@ -3,6 +3,8 @@
 #include "control/reports/settlement_heading.h"
 #include "platform/text.h"
 
+#include <optional>
+
 namespace tambu {
 
 namespace {
@@ -131,26 +133,31 @@ struct BookedSums {
     PerBookingCode<Amount> partTwo;
     Amount sumdel1;
     Amount sumdel2;
+    /// An office has the whole sums from the settlement file, which need not carry every code, or any.
+    bool wholeIsFromFile = false;
 };
 
-/// An office has the whole sums from the settlement file, which carries only four of the six codes. What the codes
-/// leave unexplained gets a row of its own, so that the table always adds up to what is paid.
+/// Shows only what the file or the invoices give. A code that the file left out has its part 2, from the invoices,
+/// and no part 1; a part 1 is what the file books on the code less part 2. What the codes leave unexplained gets a row
+/// of its own, so that the table always adds up to what is paid.
 Report::Table bookingTable(const QString& heading, const BookedSums& sums)
 {
     Report::Table table{{}, {{heading}, {"Del 1", true}, {"Del 2", true}, {"Totalt", true}}, {}};
     Amount restOfOne = sums.sumdel1;
     Amount restOfTwo = sums.sumdel2;
-    const auto add = [&](const QString& name, Amount one, Amount two) {
-        if (!one.isZero() || !two.isZero())
-            table.rows.push_back(amountRow({name}, {one, two, one + two}));
-        restOfOne -= one;
+    const auto add = [&](const QString& name, std::optional<Amount> one, Amount two) {
+        if (one && (!one->isZero() || !two.isZero()))
+            table.rows.push_back(amountRow({name}, {*one, two, *one + two}));
+        else if (!one && !two.isZero())
+            table.rows.push_back({{name, {}, two.groupedText(), {}}});
+        restOfOne -= one.value_or(Amount());
         restOfTwo -= two;
     };
     for (std::size_t i = 0; i < bookingCodes.size(); ++i) {
-        // The two codes that the file lacks are those without a share for activity aids.
-        const bool wholeIsUnknown = sums.whole[i].isZero() && !bookingCodes[i].hasActivityAidShare;
+        // A sum of nought is what the file has for a code without its record.
+        const bool wholeIsUnknown = sums.wholeIsFromFile && sums.whole[i].isZero();
         add(QString("Konto %1 (%2)").arg(bookingCodes[i].account).arg(bookingCodes[i].codeText()),
-            wholeIsUnknown ? Amount() : sums.whole[i] - sums.partTwo[i], sums.partTwo[i]);
+            wholeIsUnknown ? std::nullopt : std::optional(sums.whole[i] - sums.partTwo[i]), sums.partTwo[i]);
     }
     add("Ikke fordelt på konto", restOfOne, restOfTwo);
     table.rows.push_back(amountRow({"Sum"}, {sums.sumdel1, sums.sumdel2, sums.sumdel1 + sums.sumdel2}, true));
@@ -183,7 +190,8 @@ Report tamr4400(const blmapp& goApp, const CombinedInvoice& invoice)
             .blocks = {
                 partyFields(invoice), countFields(settlement), partTable(settlement), countryTable(goApp, settlement),
                 bookingTable("Bokføring",
-                             {settlement.faktura, settlement.faktdel2, settlement.sumdel1, settlement.sumdel2}),
+                             {settlement.faktura, settlement.faktdel2, settlement.sumdel1, settlement.sumdel2,
+                              !goApp.isWorkshop()}),
                 bookingTable("Herav aktivitetshjelpemidler",
                              {settlement.fakturaa, settlement.faktdel2a, settlement.sumdel1a, settlement.sumdel2a})}};
 }

@@ -1,6 +1,7 @@
 #include "frame/screens/activity_window.h"
 
 #include "frame/screens/controls.h"
+#include "platform/window_manager.h"
 
 #include <QBoxLayout>
 #include <QProgressBar>
@@ -40,9 +41,10 @@ void ActivityWindow::present(const QWidget* owner, int offset)
     resize(width, isVisible() ? std::max(height(), needed) : needed);
     if (isVisible())
         return;
+    winId();
+    pinWindow(*windowHandle());
     if (owner) {
         move(owner->geometry().center() - rect().center() + QPoint(0, offset));
-        winId();
         windowHandle()->setTransientParent(owner->windowHandle());
     }
     show();

@@ -3,6 +3,7 @@
 #include "frame/error_handler.h"
 #include "frame/logs.h"
 #include "frame/screens/blmgrid.h"
+#include "platform/window_manager.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -91,6 +92,8 @@ blmform& blmform::of(const QWidget& control)
 void blmform::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_options.movable)
+        pinWindow(*windowHandle());
     // Enter presses the button that has the focus, so the style must show which one before Tab has been used.
     setAttribute(Qt::WA_KeyboardFocusChange);
     if (event->spontaneous() || isMaximized())
@@ -106,6 +109,14 @@ void blmform::showEvent(QShowEvent* event)
     place.moveBottomRight({std::min(place.right(), room.right()), std::min(place.bottom(), room.bottom())});
     place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
     setGeometry(place);
+}
+
+// A question that the user has put out of sight would leave the program waiting with no window to answer in.
+void blmform::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (!m_options.movable && event->type() == QEvent::WindowStateChange && isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool isEnter(const QKeyEvent& event)

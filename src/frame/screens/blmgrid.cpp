@@ -405,7 +405,8 @@ int blmgrid::leastWidth(int column) const
     return std::max(cellWidth, m_header->sectionSizeHint(column));
 }
 
-/// Spare room goes to the columns that stretch, or to all when none does.
+/// Spare room goes to the columns that stretch, or to all when none does. Where the room is short, the columns that
+/// stretch give up some of theirs, down to their heading's width, so that the columns after them stay in sight.
 void blmgrid::fitColumns()
 {
     const int columns = m_model->columnCount();
@@ -415,12 +416,15 @@ void blmgrid::fitColumns()
         spare -= leastWidth(column);
         stretching += m_model->heading(column).stretches ? 1 : 0;
     }
-    int takers = stretching > 0 ? stretching : columns;
+    const bool allTake = stretching == 0 && spare > 0;
+    int takers = allTake ? columns : stretching;
     for (int column = 0; column < columns; ++column) {
-        const bool takes = spare > 0 && (stretching == 0 || m_model->heading(column).stretches);
-        const int share = takes ? spare / takers-- : 0;
+        const int least = leastWidth(column);
+        int share = 0;
+        if (allTake || m_model->heading(column).stretches)
+            share = std::max(spare / takers--, m_header->sectionSizeHint(column) - least);
         spare -= share;
-        setColumnWidth(column, leastWidth(column) + share);
+        setColumnWidth(column, least + share);
     }
 }
 

@@ -113,7 +113,7 @@ void showNotice(const QString& text, std::optional<std::chrono::seconds> time)
 
 bool blm0040(TAMBUApp& goApp, const Question& question)
 {
-    blmform form(goApp, "BLM0040", {}, {.closable = false});
+    blmform form(goApp, "BLM0040", {}, {.closable = false, .movable = false});
     auto* cmdOk = new blmcommandbutton(question.first.isEmpty() ? "Ok" : question.first, [&] { form.accept(); });
     auto* cmdAvbryt = new blmcommandbutton(question.second.isEmpty() ? "Avbryt" : question.second,
                                            [&] { form.done(QDialog::Rejected); });
@@ -129,7 +129,7 @@ bool blm0040(TAMBUApp& goApp, const Question& question)
 
 bool blm0050(TAMBUApp& goApp, const QStringList& lines)
 {
-    blmform form(goApp, "BLM0050", {}, {.closable = false});
+    blmform form(goApp, "BLM0050", {}, {.closable = false, .movable = false});
     const QStringList explanation = {
         "Du har prøvd å utføre en operasjon som normalt ikke er tilgjengelig",
         "Hvis du har gyldig grunn kan du likevel gjennomføre ved å registrere",

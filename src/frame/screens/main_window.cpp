@@ -87,6 +87,8 @@ void MainWindow::showCurrentSettlement(const QString& keys, const QString& names
 {
     lblCurrOppgj->setText(keys);
     lblCurrNavn->setText(names);
+    // At once, since what follows may be a wait for a lock, in which no event is handled.
+    lblCurrOppgj->parentWidget()->repaint();
 }
 
 void MainWindow::showWarning(const QString& text)

@@ -17,6 +17,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include <cerrno>
+
 namespace tambu {
 
 namespace {
@@ -58,10 +60,23 @@ std::optional<QByteArray> pdfOf(const Report& report, const TAMBUApp& goApp)
     return paintPages(report, goApp, writer) ? std::optional(pdf.data()) : std::nullopt;
 }
 
+/// What the system said of the call that has just failed, or nothing.
+QString systemAnswer()
+{
+    return errno == 0 ? QString() : qt_error_string(errno);
+}
+
+/// Leaves in errno what the system said of the file, if it was the file that failed.
 bool savePdf(const Report& report, const TAMBUApp& goApp, const QString& path)
 {
     const auto pdf = pdfOf(report, goApp);
+    errno = 0;
     return pdf && saveFile(path, *pdf);
+}
+
+PrintResult failedPdf(const QString& place, const QString& answer)
+{
+    return {.destination = place, .refusal = answer};
 }
 
 QString sidesOf(QPrinter::DuplexMode duplex, bool landscape)
@@ -101,15 +116,22 @@ PrintJob jobFor(const Report& report, const QPrinter& setUp)
     return job;
 }
 
-/// Takes a name that no other print, from this workstation or another, has or will get. Empty when that fails.
-QString reserveName(const QString& directory, const QString& stem)
+struct ReservedName {
+    QString path;   ///< empty when none could be had
+    QString answer; ///< the system's, then
+};
+
+/// Takes a name that no other print, from this workstation or another, has or will get.
+ReservedName reserveName(const QString& directory, const QString& stem)
 {
     for (int number = 1;; ++number) {
         const QString path = joinPath(directory, stem + (number == 1 ? "" : '_' + QString::number(number)) + ".pdf");
+        errno = 0;
         if (createNewFile(path))
-            return path;
+            return {path};
+        const QString answer = systemAnswer();
         if (!fileExists(path))
-            return {};
+            return {{}, answer};
     }
 }
 
@@ -119,13 +141,14 @@ PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp)
 {
     const QString directory = joinPath(goApp.DirStd, printDirectoryName);
     std::ignore = makeDirectory(directory);
-    const QString path = reserveName(directory, report.layout + goApp.now().toString("_yyyyMMdd_hhmmss"));
-    if (path.isEmpty())
-        return {};
-    if (savePdf(report, goApp, path))
-        return {true, path};
-    removeFile(path);
-    return {};
+    const ReservedName name = reserveName(directory, report.layout + goApp.now().toString("_yyyyMMdd_hhmmss"));
+    if (name.path.isEmpty())
+        return failedPdf("Katalog: " + directory, name.answer);
+    if (savePdf(report, goApp, name.path))
+        return {true, name.path};
+    const QString answer = systemAnswer();
+    removeFile(name.path);
+    return failedPdf("Fil: " + name.path, answer);
 }
 
 QPrinter& Printing::printer()
@@ -165,11 +188,12 @@ PrintResult Printing::print(const Report& report, const TAMBUApp& goApp)
 {
     if (!systemHasPrinter())
         return printToNewPdf(report, goApp);
+    const QString destination = "Skriver: " + printer().printerName();
     const auto pdf = pdfOf(report, goApp);
     if (!pdf)
-        return {};
+        return {.destination = destination};
     const auto refusal = submitToQueue(jobFor(report, printer()), *pdf);
-    return {.made = !refusal, .refusal = refusal.value_or(QString())};
+    return {.made = !refusal, .destination = refusal ? destination : QString(), .refusal = refusal.value_or(QString())};
 }
 
 bool Printing::printToFile(const Report& report, const TAMBUApp& goApp, const QString& path)

@@ -12,8 +12,9 @@ class TAMBUApp;
 
 struct PrintResult {
     bool made = false;
-    QString pdfPath; ///< where the print went on a machine without a printer
-    QString refusal; ///< the print server's own words, when it did not take the print
+    QString pdfPath;     ///< where the print went on a machine without a printer
+    QString destination; ///< when it was not made: "Skriver: ", "Fil: " or "Katalog: ", and which
+    QString refusal;     ///< when it was not made: the print server's or the system's own words, if it had any
 };
 
 /// Puts reports on paper, in files and on the screen. The caller tells the user when that fails.

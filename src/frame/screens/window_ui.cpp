@@ -177,9 +177,14 @@ bool WindowUi::print(const Report& report)
 {
     requireNothingOpen();
     const PrintResult result = m_printing.print(report, app());
-    if (!result.made)
-        message("Klarer ikke å skrive ut: " + report.title + (result.refusal.isEmpty() ? "" : "\r" + result.refusal));
-    else if (!result.pdfPath.isEmpty())
+    if (!result.made) {
+        QStringList lines = {"Klarer ikke å skrive ut: " + report.title};
+        for (const QString& line : {result.destination, result.refusal}) {
+            if (!line.isEmpty())
+                lines << line;
+        }
+        message(lines.join(u'\r'));
+    } else if (!result.pdfPath.isEmpty())
         m_mainWindow.showLastPrint(result.pdfPath);
     return result.made;
 }

@@ -163,18 +163,46 @@ TEST_F(Prints, IrelandIsCountedOnceWhenAFileOfFormat0ClaimedItInPartOne)
                       HasText("Del 2, Irland (IRL) | Ikke godkjent |  |  | 2.000,00"), Not(HasText("Ikke fordelt"))));
 }
 
-TEST_F(Prints, TheBookingsAddUpWhenTheFileLackedACode)
+TEST_F(Prints, TheBookingsShowOnlyWhatTheFileAndTheInvoicesGive)
 {
-    Oppgjoer settlement = settlementOfBothParts();
-    settlement.faktura[0] = 8000_kr;
-    settlement.faktdel2 = {};
-    settlement.faktdel2[*indexOfCode(bookingCodes, u"AS")] = 2000_kr;
-    Desk desk(installation, Edition::HeadOffice, settlement);
-    tamb4400(desk.goApp, Output::Printer);
+    const std::size_t op = 0;
+    const std::size_t as = *indexOfCode(bookingCodes, u"AS");
+    struct Case {
+        const char* name;
+        std::function<void(Oppgjoer&)> change;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"a code left out",
+         [&](Oppgjoer& s) {
+             s.faktura[op] = 8000_kr;
+             s.faktdel2 = {};
+             s.faktdel2[as] = 2000_kr;
+         },
+         {"Konto 2510001 (OP) | 8.000,00 | 0,00 | 8.000,00\n", "Konto 2510009 (AS) |  | 2.000,00 | \n",
+          "Ikke fordelt på konto | 1.000,00 | 0,00 | 1.000,00\n"}},
+        {"no booking record",
+         [&](Oppgjoer& s) {
+             s.faktura = {};
+             s.faktdel2[op] = 82277_oere;
+             s.faktdel2[as] = 117723_oere;
+         },
+         {"Konto 2510001 (OP) |  | 822,77 | \n", "Konto 2510009 (AS) |  | 1.177,23 | \n",
+          "Ikke fordelt på konto | 9.000,00 | 0,00 | 9.000,00\n", "Sum | 9.000,00 | 2.000,00 | 11.000,00\n"}},
+    };
+    for (const Case& test : cases) {
+        const Installation here;
+        Oppgjoer settlement = settlementOfBothParts();
+        test.change(settlement);
+        Desk desk(here, Edition::LocalOffice, settlement);
+        tamb4400(desk.goApp, Output::Printer);
 
-    EXPECT_THAT(textOf(desk.ui.printed.at(0)),
-                AllOf(HasText("(AS) | 0,00 | 2.000,00 | 2.000,00"),
-                      HasText("Ikke fordelt på konto | 1.000,00 | 0,00 | 1.000,00")));
+        const QString text = textOf(desk.ui.printed.at(0));
+        const QString bookings = text.sliced(text.indexOf("Bokføring"));
+        for (const char* line : test.lines)
+            EXPECT_THAT(bookings, HasText(line)) << test.name;
+        EXPECT_THAT(bookings.left(bookings.indexOf("Herav")), Not(HasText("-"))) << test.name;
+    }
 }
 
 TEST_F(Prints, TheWorkshopsCombinedInvoiceHasIrelandInPartOneAndNoApproval)
