@@ -1,7 +1,8 @@
 """An FTP server on loopback for the tests: ftp_server.py ROOT USER PASSWORD [FAULT ...]
 
 Prints its port, and ends when its standard input is closed. A fault is "refuse COMMAND NAME" or
-"ignore COMMAND NAME", as in "refuse STOR 23400002.tmp"; an ignored command is never answered.
+"ignore COMMAND NAME", as in "refuse STOR 23400002.tmp"; an ignored command is never answered. "slow COMMAND
+SECONDS" makes every such command wait that long before it is carried out, without holding up the other clients.
 """
 
 import logging
@@ -14,6 +15,7 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, *faults = sys.argv[1:]
+slowness = {fault.split()[1]: float(fault.split()[2]) for fault in faults if fault.startswith("slow ")}
 
 
 class Handler(FTPHandler):
@@ -23,6 +25,8 @@ class Handler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         if f"refuse {line}" in faults:
             self.respond("550 Refused.")
+        elif delay := slowness.get(cmd):
+            self.ioloop.call_later(delay, super().pre_process_command, line, cmd, arg)
         elif f"ignore {line}" not in faults:
             super().pre_process_command(line, cmd, arg)
 
