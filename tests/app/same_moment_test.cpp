@@ -359,18 +359,21 @@ struct Sending : Job {
         observer.db().execute("UPDATE oppsett SET faktauto = 3, pafaktnr = 0");
     }
 
-    std::vector<int> importSettlements(int first, int settlements)
+    /// The second department's settlements have the first one's numbers, and want the same names for their files.
+    std::vector<int> importSettlements(int first, int settlements, int department = 1)
     {
         QStringList numbers;
         for (int n = first; n < first + settlements; ++n) {
-            SettlementFile file = fileOfInvoices(n * invoicesToSend, invoicesToSend);
+            SettlementFile file = fileOfInvoices((2 * n + department - 1) * invoicesToSend, invoicesToSend);
             file.oppgjoer.oppgjoernr = numbers.emplace_back(settlementNumber(n));
+            file.oppgjoer.avdelingsnr = zeroFilled(department, 5);
             installation.write("inn/" + file.oppgjoer.regnfra, bytesOf(file));
         }
         observer.ui.answers = {true};
         tamb4200(observer.goApp, {});
         return observer.db().query<int>("SELECT oppgjoerid FROM oppgjoer WHERE oppgjoernr IN " + listOf(numbers)
-                                        + " ORDER BY oppgjoernr");
+                                            + " AND avdelingsnr = ? ORDER BY oppgjoernr",
+                                        zeroFilled(department, 5));
     }
 
     QStringList temporaryFiles() const
@@ -426,12 +429,18 @@ struct Sending : Job {
     void play(int round) override
     {
         const std::vector<int> ids = importSettlements(round * 5, 5);
+        std::vector<int> together = importSettlements(round * 5, 3, 2);
         ASSERT_EQ(ids.size(), 5);
-        const std::vector<int> together(ids.begin(), ids.begin() + 3);
+        ASSERT_EQ(together.size(), 3);
+        together.insert(together.end(), ids.begin(), ids.begin() + 3);
+        // One takes them in the other's order backwards.
         atTheSameMoment(2, [&](int n, const auto& begin) {
             Workstation user(installation.seenFrom(1 + n), Edition::Workshop, withRealWaits());
+            std::vector<int> order = together;
+            if (n == 1)
+                std::ranges::reverse(order);
             begin();
-            sendSettlements(user.goApp, together, credentials, {});
+            sendSettlements(user.goApp, order, credentials, {});
             EXPECT_THAT(user.ui.errors, IsEmpty());
         });
         Store& db = observer.db();
