@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 // Two or three workstations that start a job on the same shared files at the same moment leave what one would have
-// left alone. TAMBU_ROUNDS sets how many times each job is played; one that has failed is not played again.
+// left alone. TAMBU_ROUNDS sets how many times each job is played, up to 75; one that has failed is not played again.
 
 namespace tambu::test {
 namespace {
