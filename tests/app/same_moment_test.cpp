@@ -382,15 +382,16 @@ struct Sending : Job {
         return installation.files("temp").filter(named);
     }
 
-    /// Reserved names under which nothing has been written.
-    QStringList emptyReservations() const
+    /// The unfinished send files in the output directory; with `emptyOnly`, the reserved names under which nothing has
+    /// been written.
+    QStringList reservations(bool emptyOnly = false) const
     {
-        QStringList empty;
+        QStringList names;
         for (const QString& file : installation.files("ut").filter(QRegularExpression("\\.qd0$"))) {
-            if (QFileInfo(installation.path("ut/" + file)).size() == 0)
-                empty << file;
+            if (!emptyOnly || QFileInfo(installation.path("ut/" + file)).size() == 0)
+                names << file;
         }
-        return empty;
+        return names;
     }
 
     /// Is killed as soon as the send file's temporary copy is there, which holds the password.
@@ -409,21 +410,23 @@ struct Sending : Job {
         watcher.join();
     }
 
-    /// Holds still, once it has reserved the name of its send file, until the file `go` is there.
+    /// Holds still, once it has reserved the name of its send file, until the file `go` is there. It notes the name
+    /// of its temporary copy in the file `holding`, or `sent` when it never held.
     void sendSlowly(int id, const QTemporaryDir& notes) const
     {
         HoldingUi ui;
-        const QStringList before = emptyReservations();
-        ui.holdsNow = [&] { return emptyReservations() != before; };
-        ui.hold = [&] {
-            EXPECT_TRUE(saveFile(notes.filePath("holding"), ""));
-            EXPECT_TRUE(eventually([&] { return QFileInfo::exists(notes.filePath("go")); }));
-        };
         Environment environment = withRealWaits();
         environment.clock = [] { return QDateTime(testDay, QTime(10, 30)); };
         TAMBUApp goApp(Edition::Workshop, ui, environment);
         goApp.Init(installation.seenFrom(2).iniPath());
+        const QStringList before = reservations();
+        ui.holdsNow = [&] { return reservations() != before; };
+        ui.hold = [&] {
+            EXPECT_TRUE(saveFile(notes.filePath("holding"), QFileInfo(goApp.temporarySendFile()).fileName().toUtf8()));
+            EXPECT_TRUE(eventually([&] { return QFileInfo::exists(notes.filePath("go")); }));
+        };
         EXPECT_EQ(sendSettlements(goApp, {id}, credentials, {}), 1);
+        EXPECT_TRUE(saveFile(notes.filePath("sent"), ""));
     }
 
     void play(int round) override
@@ -454,15 +457,23 @@ struct Sending : Job {
 
         Child dying([&] { sendUntilKilled(ids[3]); });
         kills += dying.wait() == ChildProcess::Ending::Killed;
-        const QStringList leftByTheDead = emptyReservations();
+        const QStringList leftByTheDead = reservations(true);
+        const QStringList before = reservations();
 
         const QTemporaryDir notes;
         Child living([&] { sendSlowly(ids[4], notes); });
-        ASSERT_TRUE(eventually([&] { return QFileInfo::exists(notes.filePath("holding")); }));
-        QStringList reservedByTheLiving = emptyReservations();
-        for (const QString& left : leftByTheDead)
-            reservedByTheLiving.removeAll(left);
-        EXPECT_EQ(reservedByTheLiving.size(), 1);
+        const auto noted = [&](const QString& note) { return QFileInfo::exists(notes.filePath(note)); };
+        ASSERT_TRUE(eventually([&] { return noted("holding") || noted("sent"); }));
+        holds += noted("holding");
+        const auto without = [](QStringList names, const QStringList& others) {
+            for (const QString& other : others)
+                names.removeAll(other);
+            return names;
+        };
+        const QStringList reservedByTheLiving = without(reservations(), before);
+        const auto holding = readFile(notes.filePath("holding"), 100);
+        const QStringList copyOfTheLiving =
+            holding && temporaryFiles().contains(QString(*holding)) ? QStringList{QString(*holding)} : QStringList();
         {
             // The next start. Where it gives up, the test is told what it showed.
             ScriptedUi ui;
@@ -474,9 +485,10 @@ struct Sending : Job {
             } catch (const ProgramAborted&) {
                 ADD_FAILURE() << "the next start ended: " << ui.shown.join(u'\n').toStdString();
             }
-            EXPECT_THAT(temporaryFiles(), IsEmpty()) << "left by the dead, with the password";
-            EXPECT_EQ(emptyReservations(), reservedByTheLiving)
-                << "left by the dead: " << leftByTheDead.join(' ').toStdString();
+            EXPECT_THAT(without(temporaryFiles(), copyOfTheLiving), IsEmpty()) << "left by the dead, with the password";
+            EXPECT_THAT(without(reservations(true), reservedByTheLiving), IsEmpty()) << "left by the dead";
+            EXPECT_EQ(without(reservations(), before), reservedByTheLiving) << "the living one's";
+            EXPECT_THAT(without(copyOfTheLiving, temporaryFiles()), IsEmpty()) << "the living one's copy";
         }
         EXPECT_TRUE(saveFile(notes.filePath("go"), ""));
         EXPECT_EQ(living.wait(), ChildProcess::Ending::Succeeded);
@@ -484,9 +496,13 @@ struct Sending : Job {
         expectSoundSendFiles(installation, db);
     }
 
-    std::string summary() const override { return std::to_string(kills) + " killed while writing"; }
+    std::string summary() const override
+    {
+        return std::to_string(kills) + " killed while writing, " + std::to_string(holds) + " held";
+    }
 
     int kills = 0;
+    int holds = 0;
 };
 
 /// An open credit settlement waits. One workstation credits another invoice, which goes into it, while another marks
@@ -527,9 +543,7 @@ struct Crediting : Job {
                 // Like a user who reads the outcome, it keeps the credit settlement a while.
                 EXPECT_TRUE(eventually([&] { return QFileInfo::exists(invalidated); }));
             } else {
-                Environment environment = withRealWaits();
-                environment.lockWait = 1s;
-                Workstation invalidator(installation.seenFrom(2), Edition::Workshop, environment);
+                Workstation invalidator(installation.seenFrom(2), Edition::Workshop, withRealWaits());
                 invalidator.ui.answers = {true};
                 begin();
                 const bool refused = !changeValidity(invalidator.goApp, open, true);
