@@ -12,6 +12,7 @@
 #include "support/ftp_server.h"
 #include "support/settlement_files.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -588,14 +589,19 @@ TEST(SeveralWorkstations, StartEachSharedJobAtTheSameMomentAndHaveItDoneOnce)
     jobs.push_back(std::make_unique<Sending>());
     jobs.push_back(std::make_unique<Crediting>());
 
-    const int rounds = std::max(qEnvironmentVariableIntValue("TAMBU_ROUNDS"), 4);
+    // A round takes some five minutes on the file server.
+    const int rounds =
+        std::max(qEnvironmentVariableIntValue("TAMBU_ROUNDS"), qEnvironmentVariableIsEmpty("TAMBU_MOUNTS") ? 4 : 1);
     std::map<Job*, int> played;
+    std::map<Job*, qint64> milliseconds;
     for (int round = 0; round < rounds; ++round) {
         for (const auto& job : jobs) {
             if (job->hasFailed)
                 continue;
             SCOPED_TRACE(job->name + ", round " + std::to_string(round + 1));
             const int before = failuresSoFar();
+            QElapsedTimer timer;
+            timer.start();
             try {
                 job->play(round);
             } catch (...) {
@@ -603,12 +609,13 @@ TEST(SeveralWorkstations, StartEachSharedJobAtTheSameMomentAndHaveItDoneOnce)
             }
             job->hasFailed = failuresSoFar() > before;
             ++played[job.get()];
+            milliseconds[job.get()] += timer.elapsed();
         }
     }
     for (const auto& job : jobs) {
         std::cout << job->name << ": " << (job->hasFailed ? "failed in round " : "sound in ") << played[job.get()]
-                  << (job->hasFailed ? "" : " rounds") << (job->summary().empty() ? "" : ", ") << job->summary()
-                  << '\n';
+                  << (job->hasFailed ? "" : " rounds") << " (" << milliseconds[job.get()] / 1000.0 << " s)"
+                  << (job->summary().empty() ? "" : ", ") << job->summary() << '\n';
     }
 }
 
