@@ -11,7 +11,7 @@ namespace tambu::test {
 /// Like any Unix server it stores a file sent in ASCII mode with bare line feeds.
 class FtpServer {
 public:
-    /// `FtpServer server({"refuse STOR 23400002.tmp", "ignore RNTO 23400003.txt"})`
+    /// `FtpServer server({"refuse STOR 23400002.tmp", "ignore RNTO 23400003.txt", "slow STOR 0.4"})`
     explicit FtpServer(const QStringList& faults = {});
     ~FtpServer();
 
