@@ -1,4 +1,5 @@
 #include "admin/settlement_actions.h"
+#include "app/wiring.h"
 #include "control/credit/crediting.h"
 #include "control/run/automatic_run.h"
 #include "exchange/receipt_reader.h"
@@ -189,22 +190,36 @@ struct Reading : Job {
             installation.write("inn/" + file.oppgjoer.regnfra, bytesOf(file));
         }
         const auto login = [](int n) { return QString("IM%11234").arg(QChar(u'A' + n)); };
-        atTheSameMoment(2, [&](int n, const auto& begin) {
-            Environment environment = withRealWaits();
-            environment.loginName = login(n);
-            Workstation user(installation.seenFrom(1 + n), edition, environment);
-            // To go on, and not to register the department's dates, for which the local office asks at each file.
-            user.ui.answers = {true};
-            user.ui.answers.resize(1 + 2 * filesInRun, false);
-            begin();
-            tamb4200(user.goApp, {.respons = [](auto&&...) {}, .ftpsend = [](auto&) {}});
-            EXPECT_THAT(user.ui.errors, IsEmpty());
-            if (const QStringList refusal = user.ui.shown.filter("En annen bruker leser inn"); !refusal.isEmpty()) {
-                EXPECT_EQ(edition, Edition::LocalOffice);
-                EXPECT_THAT(refusal.first(), HasText("Brukerident: " + login(1 - n)));
-                std::ignore = createNewFile(installation.path(QString("refused%1").arg(round)));
-            }
-        });
+        const auto refusedFile = [&](int n) { return QString("refused%1-%2").arg(round).arg(n); };
+        const auto run = [&](int workstations) {
+            atTheSameMoment(workstations, [&](int n, const auto& begin) {
+                Environment environment = withRealWaits();
+                environment.loginName = login(n);
+                Workstation user(installation.seenFrom(1 + n), edition, environment);
+                // To go on, and not to register the department's dates, for which the local office asks at each file.
+                user.ui.answers = {true};
+                user.ui.answers.resize(1 + 2 * filesInRun, false);
+                begin();
+                tamb4200(user.goApp, {.respons = [](auto&&...) {}, .ftpsend = [](auto&) {}});
+                EXPECT_THAT(user.ui.errors, IsEmpty());
+                if (const QStringList refusal = user.ui.shown.filter("En annen bruker leser inn"); !refusal.isEmpty()) {
+                    EXPECT_EQ(edition, Edition::LocalOffice);
+                    EXPECT_THAT(refusal.first(), HasText("Brukerident: " + login(1 - n)));
+                    std::ignore = createNewFile(installation.path(refusedFile(n)));
+                }
+            });
+        };
+        run(2);
+        const QStringList present = installation.files({});
+        const int refusedNow = present.contains(refusedFile(0)) + present.contains(refusedFile(1));
+        refusals += refusedNow > 0;
+        if (refusedNow == 2) {
+            // Each saw the other's lock and gave way, as the import lock does. Nothing was read, and the one who tries
+            // again reads it all.
+            EXPECT_EQ(installation.files("inn").size(), filesInRun);
+            bothGaveWay += 1;
+            run(1);
+        }
 
         Store& db = observer.db();
         const std::string ofRound = "oppgjoer WHERE oppgjoernr IN " + listOf(numbers);
@@ -215,16 +230,18 @@ struct Reading : Job {
                     IsEmpty());
         EXPECT_THAT(installation.files("inn"), IsEmpty());
         expectSoundDatabase(db);
-        refusals += installation.files({}).contains(QString("refused%1").arg(round));
     }
 
     std::string summary() const override
     {
-        return edition == Edition::LocalOffice ? std::to_string(refusals) + " refused" : "";
+        return edition == Edition::LocalOffice
+            ? std::to_string(refusals) + " refused, of which both gave way " + std::to_string(bothGaveWay)
+            : "";
     }
 
     Edition edition;
     int refusals = 0;
+    int bothGaveWay = 0;
 };
 
 constexpr int sentSettlements = 8;
@@ -483,6 +500,7 @@ struct Sending : Job {
             TAMBUApp next(Edition::Workshop, ui, environment);
             try {
                 next.Init(installation.seenFrom(3).iniPath());
+                runStepsBeforeMenu(next);
             } catch (const ProgramAborted&) {
                 ADD_FAILURE() << "the next start ended: " << ui.shown.join(u'\n').toStdString();
             }
