@@ -3,12 +3,26 @@
 #include "exchange/invoice_number.h"
 #include "platform/files.h"
 
+#include <QDir>
+
 namespace tambu {
+
+namespace {
+
+/// The row serves every workstation, each in a current directory of its own: a relative directory is meant from the
+/// installation's base directory.
+QString wholePath(const TAMBUApp& goApp, const QString& typed)
+{
+    const QString path = nativePath(typed);
+    return path.isEmpty() || !isRelativePath(path) ? path : QDir::cleanPath(joinPath(goApp.DirStdHoved, path));
+}
+
+} // namespace
 
 void saveGeneralSettings(TAMBUApp& goApp, const GeneralSettings& settings)
 {
-    const QString kataloginn = nativePath(settings.kataloginn);
-    const QString katalogut = nativePath(settings.katalogut);
+    const QString kataloginn = wholePath(goApp, settings.kataloginn);
+    const QString katalogut = wholePath(goApp, settings.katalogut);
     goApp.db().execute("UPDATE oppsett SET kataloginn = ?, katalogut = ?, ediformatnr = ?", kataloginn, katalogut,
                        settings.ediformatnr);
     goApp.DirInn = kataloginn;

@@ -39,6 +39,16 @@ TEST_F(Settings, LimitTheFormatAndApplyTheDirectoriesAtOnce)
     EXPECT_EQ(user.goApp.DirUt, "w:/edi/");
 }
 
+TEST_F(Settings, TakeARelativeDirectoryFromTheInstallationsBase)
+{
+    open(tamb8000, "KIRU8000", [](const Screen& screen) {
+        screen.type("Katalog for innlesing av oppgjør fra leverandørens system", "./inn2");
+        screen.click("Lagre");
+    });
+    EXPECT_EQ(stored().kataloginn, user.goApp.DirStdHoved + "/inn2");
+    EXPECT_EQ(user.goApp.DirInn, stored().kataloginn);
+}
+
 TEST_F(Settings, EnterOnARefusedFormatSavesNothing)
 {
     user.db().execute("UPDATE oppsett SET ediformatnr = 1");
