@@ -282,6 +282,29 @@ bool copyFile(const QString& source, const QString& target)
     return true;
 }
 
+bool fillFile(const QString& source, const QString& target)
+{
+    constexpr qint64 blockSize = 1 << 20;
+    QFile from;
+    if (!openFile(from, source, QIODevice::ReadOnly))
+        return false;
+    const int descriptor = ::open(toSystemPath(resolvePath(target)).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool filled = true;
+    while (filled && !from.atEnd()) {
+        const QByteArray block = from.read(blockSize);
+        filled = !block.isEmpty();
+        for (qsizetype written = 0; filled && written < block.size();) {
+            const ssize_t part = ::write(descriptor, block.constData() + written, block.size() - written);
+            filled = part > 0 || (part < 0 && errno == EINTR);
+            written += std::max<ssize_t>(part, 0);
+        }
+    }
+    filled = filled && ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && filled;
+}
+
 bool renameFile(const QString& source, const QString& target)
 {
     return giveName(resolvePath(source), resolvePath(target));

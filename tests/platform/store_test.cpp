@@ -152,6 +152,10 @@ TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
     first.reset();
     first = FileClaim::take(path);
     ASSERT_TRUE(first) << "given back";
+    ASSERT_TRUE(saveFile(root.filePath("source"), "SA_1"));
+    ASSERT_TRUE(fillFile(root.filePath("source"), path));
+    EXPECT_EQ(readFile(path, 10), "SA_1");
+    EXPECT_FALSE(FileClaim::take(path)) << "the claim stays with a file that is filled";
 
     // What the holder does with it while another is opening it.
     LockFile waiting(path, LockFile::Access::ReadWrite);

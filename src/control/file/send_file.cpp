@@ -113,7 +113,8 @@ bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,
     const QString temporary = goApp.temporarySendFile();
     if (!savePrivateFile(temporary, bytes))
         return false;
-    if (!copyFile(temporary, paths.unfinished)) {
+    // Written into the file that reserves the name, which the sender holds for as long as it sends.
+    if (!fillFile(temporary, paths.unfinished)) {
         goApp.ui().message("Klarte ikke å kopiere til " + paths.unfinished + "\nOppgjøret ligger på fil " + temporary);
         return false;
     }
