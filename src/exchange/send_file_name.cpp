@@ -38,16 +38,17 @@ bool isClosed(const QString& directory)
     return info.isDir() && !info.isExecutable();
 }
 
-/// Asked only while the file is held, since the writer replaces it with the complete file under the same name.
+/// Asked only while the file is held, since the sender writes the complete file into it.
 bool isEmpty(const QString& path)
 {
     return QFileInfo(resolvePath(path)).size() == 0;
 }
 
 /// Whether the name is this workstation's now. The claim is taken on its unfinished file where one could be made.
-bool reserve(const QString& base, std::optional<FileClaim>& claim)
+bool reserve(const QString& base, std::optional<FileClaim>& reservation)
 {
     const QString unfinished = base + ".qd0";
+    std::optional<FileClaim> claim;
     // A file just made may be removed at once by a start that found it empty with nobody holding it.
     for (int tries = 0; tries < 3 && !claim; ++tries) {
         std::ignore = createNewFile(unfinished);
@@ -56,17 +57,16 @@ bool reserve(const QString& base, std::optional<FileClaim>& claim)
             return false;
     }
     // One that is not empty may be a complete send file that could not be renamed, as the user was told.
-    if (claim && !isEmpty(unfinished)) {
-        claim.reset();
+    if (claim && !isEmpty(unfinished))
         return false;
-    }
     // Where no file can be made at all, any name will do: the writer reports the failure.
     const QStringList endings = {".qdx", ".hdr", ".ok1", ".ok2"};
-    if (std::none_of(endings.begin(), endings.end(), [&](const QString& ending) { return exists(base + ending); }))
+    if (std::none_of(endings.begin(), endings.end(), [&](const QString& ending) { return exists(base + ending); })) {
+        reservation = std::move(claim);
         return true;
+    }
     if (claim)
         removeFile(unfinished);
-    claim.reset();
     return false;
 }
 
