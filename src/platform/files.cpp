@@ -302,6 +302,9 @@ bool fillFile(const QString& source, const QString& target)
         }
     }
     filled = filled && ::fsync(descriptor) == 0;
+    // A part of a send file would keep its name from being taken again, and would lie about with its password.
+    if (!filled)
+        std::ignore = ::ftruncate(descriptor, 0);
     return ::close(descriptor) == 0 && filled;
 }
 

@@ -59,7 +59,7 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 [[nodiscard]] bool copyFile(const QString& source, const QString& target);
 /// Writes the source into a file that exists, under its name as it is, and puts it on disk: a lock that is held on the
 /// target stays with it, where a copy would replace it (which an SMB server refuses while the target is held). After a
-/// failure the target may hold a part.
+/// failure the target is empty.
 [[nodiscard]] bool fillFile(const QString& source, const QString& target);
 /// Never replaces a file.
 [[nodiscard]] bool renameFile(const QString& source, const QString& target);

@@ -156,6 +156,11 @@ TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
     ASSERT_TRUE(fillFile(root.filePath("source"), path));
     EXPECT_EQ(readFile(path, 10), "SA_1");
     EXPECT_FALSE(FileClaim::take(path)) << "the claim stays with a file that is filled";
+    {
+        const FullDisk disk(2);
+        EXPECT_FALSE(fillFile(root.filePath("source"), path));
+    }
+    EXPECT_EQ(readFile(path, 10), "") << "no part is left";
 
     // What the holder does with it while another is opening it.
     LockFile waiting(path, LockFile::Access::ReadWrite);
