@@ -27,8 +27,6 @@ using Path = std::filesystem::path;
 /// file because NFS forgets what it has read of a file only when that very file is locked.
 constexpr LockFile::Range lockBytes = {0x40000000, 512};
 
-/// How long a workstation may take to let go of a file that another has deleted; see settledPresence().
-constexpr std::chrono::seconds deletionLag(10);
 constexpr std::chrono::milliseconds pauseForDeletion(10);
 
 /// Does all the work but the locking.
@@ -132,7 +130,7 @@ bool isReachable(const Path& path)
 // had been killed, that took up to a second. Such a file is as good as gone, and this waits until it is.
 std::optional<bool> settledPresence(const Path& path)
 {
-    for (const QDeadlineTimer deadline(deletionLag);; std::this_thread::sleep_for(pauseForDeletion)) {
+    for (const QDeadlineTimer deadline(journalRelease);; std::this_thread::sleep_for(pauseForDeletion)) {
         const std::optional<bool> listed = isListed(path);
         if (!listed || !*listed || isReachable(path) || deadline.hasExpired())
             return listed;
@@ -197,7 +195,7 @@ int makeJournal(const char* name, sqlite3_file* file, int flags, int& granted)
     // One that is there has been found to hold nothing, and its maker may have died before giving it its rights.
     plainVfs().xDelete(&plainVfs(), name, 0);
     bool wasFreeAtOnce = false;
-    for (const QDeadlineTimer deadline(deletionLag);;) {
+    for (const QDeadlineTimer deadline(journalRelease);;) {
         int result = openAndWrap(name, file, flags, granted);
         if (result == SQLITE_OK && isEmpty(file)) {
             OpenFile& open = *OpenFile::behind(file);
@@ -229,7 +227,7 @@ int makeJournal(const char* name, sqlite3_file* file, int flags, int& granted)
 int openForPlayback(const char* name, sqlite3_file* file, int flags, int& granted, int result)
 {
     const auto isOpen = [&] { return result == SQLITE_OK && !(granted & SQLITE_OPEN_READONLY); };
-    for (const QDeadlineTimer deadline(deletionLag); !isOpen() && !deadline.hasExpired();) {
+    for (const QDeadlineTimer deadline(journalRelease); !isOpen() && !deadline.hasExpired();) {
         const std::optional<bool> listed = isListed(name);
         if (!listed)
             break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace tambu {
 
 /// The name of the file layer (VFS) through which SQLite must open every database, so that it can lie on an SMB or
@@ -12,5 +14,9 @@ namespace tambu {
 /// - A transaction's journal must be a new file, and be seen in its directory before the database is written.
 /// - New files are open to the group of their directory.
 const char* sharedFilesVfs();
+
+/// How long a transaction may wait for a file server to let go of a journal that another workstation deleted, or left
+/// behind when it died. The transaction keeps the database meanwhile.
+constexpr std::chrono::seconds journalRelease(10);
 
 } // namespace tambu

@@ -76,7 +76,7 @@ int norskCollation(void*, int sizeA, const void* a, int sizeB, const void* b)
 } // namespace
 
 Store::Store(const QString& path, Access access, std::chrono::milliseconds busyWait)
-    : m_busyWait(busyWait)
+    : m_busyWait(busyWait + journalRelease)
 {
     try {
         // The mode in each file's URI narrows these flags.

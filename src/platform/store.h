@@ -32,7 +32,8 @@ public:
     /// operation is run again; to give up, it throws.
     using FailureHandler = std::function<void(const Failure&)>;
 
-    /// Throws Failure when the file cannot be opened.
+    /// Throws Failure when the file cannot be opened. A busy database is waited for `busyWait` beyond the time that
+    /// its holder may spend on the journal of a workstation that died.
     Store(const QString& path, Access access, std::chrono::milliseconds busyWait = std::chrono::seconds(4));
     ~Store();
     Store(const Store&) = delete;

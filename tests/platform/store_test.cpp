@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace tambu::test {
 namespace {
 
@@ -97,6 +99,27 @@ TEST_F(StoreTest, ACommitIsDoneThoughItsJournalIsGoneOnceTheDatabaseIsWritten)
         ASSERT_TRUE(QFile::remove(directory.filePath("a ?#%.db-journal")));
     });
     EXPECT_EQ(db.value<int>("SELECT count(*) FROM logg"), 2000);
+}
+
+// A holder may keep the database for seconds while a file server lets go of a dead workstation's journal. Who waits
+// for it must not give up before, however short its own wait.
+TEST_F(StoreTest, OneWhoWaitsOutlastsAHolderThatTheServerKeeps)
+{
+    using namespace std::chrono_literals;
+    const QString path = directory.filePath("a ?#%.db");
+    ChildProcess holder([&] {
+        Store theirs(path, Store::Access::ReadWrite);
+        theirs.transaction([&] {
+            theirs.execute("INSERT INTO logg (lopenr) VALUES (1)");
+            EXPECT_TRUE(createNewFile(directory.filePath("holding")));
+            std::this_thread::sleep_for(1500ms);
+        });
+    });
+    ASSERT_TRUE(eventually([&] { return fileExists(directory.filePath("holding")); }));
+
+    Store ours(path, Store::Access::ReadWrite, 5ms);
+    EXPECT_EQ(ours.value<int>("SELECT count(*) FROM logg"), 1);
+    EXPECT_TRUE(holder.succeeded());
 }
 
 TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
