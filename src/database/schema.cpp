@@ -81,16 +81,23 @@ void createIndexes(Store& db, const TableDefinition& table)
         db.execute("CREATE INDEX IF NOT EXISTS " + index);
 }
 
-void completeProductRegister(Store& db)
+void completeTable(Store& db, const TableDefinition& table)
 {
-    const auto isComplete = [&] {
-        return db.value<bool>("SELECT 1 FROM pragma_table_info('produkt') WHERE lower(name) = 'aktivhjlpm'");
+    const auto missing = [&] {
+        const auto stored = db.query<QString>("SELECT lower(name) FROM pragma_table_info(?)", table.sql.name.c_str());
+        std::vector<ColumnDefinition> columns;
+        for (const ColumnDefinition& column : table.sql.columns) {
+            if (std::ranges::find(stored, QString::fromStdString(column.name)) == stored.end())
+                columns.push_back(column);
+        }
+        return columns;
     };
-    if (isComplete())
+    if (missing().empty())
         return;
     db.transaction([&] {
-        if (!isComplete()) // another workstation may just have done it
-            db.execute(std::string("ALTER TABLE produkt ADD COLUMN aktivhjlpm ") + columnType<bool>());
+        // Another workstation may just have added them.
+        for (const ColumnDefinition& column : missing())
+            db.execute("ALTER TABLE " + table.sql.name + " ADD COLUMN " + column.name + ' ' + column.type);
     });
 }
 

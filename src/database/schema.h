@@ -30,7 +30,9 @@ void createTable(Store& db, const TableDefinition& table);
 /// Makes those of the table's indexes that are missing.
 void createIndexes(Store& db, const TableDefinition& table);
 
-/// Some product registers come without `aktivhjlpm`. They get the field, empty, so that no article is an activity aid.
-void completeProductRegister(Store& db);
+/// Adds, empty, the declared fields that the stored table lacks: a database of this version made before a field was
+/// added gets it at the first start. Some product registers come without `aktivhjlpm`, so that no article is an
+/// activity aid.
+void completeTable(Store& db, const TableDefinition& table);
 
 } // namespace tambu

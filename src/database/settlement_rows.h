@@ -22,6 +22,13 @@ struct Approval {
     bool operator==(const Approval&) const = default;
 };
 
+/// How far the run that read a settlement has come with it, in `innstatus`.
+namespace readingStage {
+inline constexpr int finished = 0; ///< or read before runs recorded it
+inline constexpr int toBackup = 1; ///< stored; its file goes to the backup directory, and its control and receipt wait
+inline constexpr int toErrors = 2; ///< stored with faults; its file goes to the error directory, and its receipt waits
+} // namespace readingStage
+
 /// A settlement: one department's claim for one month.
 struct Oppgjoer {
     static constexpr auto table = "oppgjoer";
@@ -79,6 +86,15 @@ struct Oppgjoer {
     PerBookingCode<Amount> faktdel2a; ///< `faktdel2opa` ...: their share of `faktdel2`
     Approval del1;                    ///< `aksept_del1` ...
     PerCountry<Approval> del2;        ///< `aksept_f` ...; stored for the countries with an approval of their own
+
+    // What a run, a sending or a receipt has recorded of its files, so that a workstation that dies before it has
+    // moved them leaves work that the next one can finish once, and never does twice.
+    QString innfil;     ///< the settlement file's name in the input directory, while its reading is unfinished
+    QString innfilid;   ///< that file's size and time, as the reading found them
+    int innstatus = 0;  ///< a readingStage
+    QString sendfil;    ///< the name, without its ending, of the last send file recorded as handed over
+    QString kvittering; ///< the name and contents digest of the last receipt entered at the workshop
+    QString kvittfil;   ///< the name, without its ending, of the local office's receipt of this reading
 
     QString period() const { return oppgjoernr.left(6); }
     Amount total() const { return sumdel1 + sumdel2; }
@@ -149,6 +165,12 @@ struct Oppgjoer {
             if (countries[i].hasOwnApproval())
                 Approval::fields(row.del2[i], countries[i].code, field);
         }
+        field({"innfil", 254}, row.innfil);
+        field({"innfilid", 40}, row.innfilid);
+        field({"innstatus"}, row.innstatus);
+        field({"sendfil", 254}, row.sendfil);
+        field({"kvittering", 300}, row.kvittering);
+        field({"kvittfil", 20}, row.kvittfil);
     }
 
     bool operator==(const Oppgjoer&) const = default;

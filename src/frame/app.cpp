@@ -223,8 +223,8 @@ void TAMBUApp::open(const TableDefinition& table)
         checkLength(*m_store, table.sql.name, path);
     }
     m_store->queryOne<int>("SELECT 1 FROM " + table.sql.name + " NOT INDEXED LIMIT 1");
-    if (table.sql.name == Produkt::table)
-        completeProductRegister(*m_store);
+    if (!table.isFree)
+        completeTable(*m_store, table);
 }
 
 void TAMBUApp::closeDatabase()
