@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// A workstation that dies at a chosen moment of its work, as a power cut would end it. The test program stands between
+// the code and the C library's file calls, so that a child process can be killed just before or just after one of
+// them, on a local disk and on a file server's mount alike.
+
+namespace tambu::test {
+
+enum class FileOperation {
+    Open,   ///< a file that Qt saves whole is opened as its directory, and named by a link or a rename
+    Rename, ///< either path
+    Link,   ///< either path
+    Unlink,
+};
+
+enum class Moment {
+    Before,
+    After,
+};
+
+/// For a child process: kills it (SIGKILL) just before or just after the (skip + 1)-th such operation on a path that
+/// contains `pattern`. Until then, and in every process that never calls it, the calls go through untouched.
+void dieAt(FileOperation operation, const QString& pattern, Moment moment, int skip = 0);
+
+/// How many such operations the process has made since dieAt() or countFrom(); for choosing a skip.
+int operationsSeen();
+
+/// Counts the operations without killing.
+void countFrom(FileOperation operation, const QString& pattern);
+
+} // namespace tambu::test
