@@ -16,6 +16,7 @@ namespace {
 struct Trap {
     std::atomic<bool> armed = false;
     bool kills = false;
+    int signal = SIGKILL;
     FileOperation operation = FileOperation::Open;
     Moment moment = Moment::Before;
     char pattern[1024] = {};
@@ -25,9 +26,10 @@ struct Trap {
 
 Trap trap;
 
-void set(FileOperation operation, const QString& pattern, bool kills, Moment moment, int skip)
+void set(FileOperation operation, const QString& pattern, bool kills, Moment moment, int skip, int signal = SIGKILL)
 {
     trap.armed = false;
+    trap.signal = signal;
     const QByteArray bytes = pattern.toUtf8();
     std::strncpy(trap.pattern, bytes.constData(), sizeof trap.pattern - 1);
     trap.operation = operation;
@@ -57,10 +59,10 @@ template <class Call>
 auto around(bool chosen, Call call)
 {
     if (chosen && trap.moment == Moment::Before)
-        std::raise(SIGKILL);
+        std::raise(trap.signal);
     const auto result = call();
-    if (chosen)
-        std::raise(SIGKILL);
+    if (chosen && trap.moment == Moment::After)
+        std::raise(trap.signal);
     return result;
 }
 
@@ -80,6 +82,11 @@ mode_t modeOf(int flags, va_list arguments)
 void dieAt(FileOperation operation, const QString& pattern, Moment moment, int skip)
 {
     set(operation, pattern, true, moment, skip);
+}
+
+void stopAt(FileOperation operation, const QString& pattern, Moment moment, int skip)
+{
+    set(operation, pattern, true, moment, skip, SIGSTOP);
 }
 
 void countFrom(FileOperation operation, const QString& pattern)

@@ -24,6 +24,9 @@ enum class Moment {
 /// contains `pattern`. Until then, and in every process that never calls it, the calls go through untouched.
 void dieAt(FileOperation operation, const QString& pattern, Moment moment, int skip = 0);
 
+/// For a child process: stops it (SIGSTOP) at such a moment instead, with all it holds, until it is sent SIGCONT.
+void stopAt(FileOperation operation, const QString& pattern, Moment moment, int skip = 0);
+
 /// How many such operations the process has made since dieAt() or countFrom(); for choosing a skip.
 int operationsSeen();
 
