@@ -1,12 +1,22 @@
 #include "platform/file_claim.h"
 
 #include "platform/failure.h"
+#include "platform/file_names.h"
+#include "platform/files.h"
+
+#include <sys/stat.h>
 
 namespace tambu {
 namespace {
 
 /// Far past the data of any file that is claimed, since an SMB server keeps others from reading locked bytes.
 constexpr LockFile::Range claimByte = {std::int64_t{1} << 40, 1};
+
+bool hasSeveralNames(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(toSystemPath(resolvePath(path)).constData(), &status) == 0 && status.st_nlink > 1;
+}
 
 } // namespace
 
@@ -27,6 +37,21 @@ std::optional<FileClaim> FileClaim::take(const QString& path)
     if (!file->lock(claimByte, std::chrono::milliseconds(0)) || !file->isStillNamed(path))
         return std::nullopt;
     return FileClaim(std::move(file));
+}
+
+std::optional<FileClaim> FileClaim::take(const QString& path, const QStringList& movedTo)
+{
+    std::optional<FileClaim> claim = take(path);
+    if (!claim || !hasSeveralNames(path))
+        return claim;
+    const QString source = resolvePath(path);
+    for (const QString& target : movedTo) {
+        if (resolvePath(target) != source && claim->m_file->isStillNamed(target)) {
+            removeFile(path);
+            return std::nullopt;
+        }
+    }
+    return claim;
 }
 
 } // namespace tambu

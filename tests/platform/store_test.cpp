@@ -5,6 +5,7 @@
 #include "platform/file_claim.h"
 #include "platform/files.h"
 #include "support/child_process.h"
+#include "support/dying.h"
 #include "support/full_disk.h"
 #include "support/printers.h"
 
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 
 #include <thread>
+
+#include <csignal>
+
+#include <unistd.h>
 
 namespace tambu::test {
 namespace {
@@ -194,6 +199,71 @@ TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
     EXPECT_TRUE(FileClaim::take(path)) << "which is free to take";
     ASSERT_TRUE(removeFile(path));
     EXPECT_FALSE(FileClaim::take(path));
+}
+
+TEST(FileClaim, IsRefusedWhereTheFileWasReplacedUnderItsNameBeforeItWasLocked)
+{
+    const QTemporaryDir root;
+    const QString path = root.filePath("a.ok1");
+    const QString pidFile = root.filePath("taker");
+    ASSERT_TRUE(saveFile(path, "old"));
+    ChildProcess taker([&] {
+        ASSERT_TRUE(saveFile(pidFile, QByteArray::number(::getpid())));
+        stopAt(FileOperation::Open, "a.ok1", Moment::After);
+        EXPECT_FALSE(FileClaim::take(path)) << "a claim of the file that has moved away, under the name of another";
+    });
+    // The holder moves its file away and lets go, and a new one arrives, while the taker has opened the old one.
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<QByteArray> pid = readFile(pidFile, 20);
+        const std::optional<QByteArray> state = pid ? readFile("/proc/" + *pid + "/stat", 1000) : std::nullopt;
+        return state && state->contains(") T ");
+    }));
+    {
+        const std::optional<FileClaim> holder = FileClaim::take(path);
+        ASSERT_TRUE(holder && moveFile(path, root.filePath("moved.ok1")) && saveFile(path, "new"));
+    }
+    ::kill(readFile(pidFile, 20).value().toInt(), SIGCONT);
+    EXPECT_TRUE(taker.succeeded());
+}
+
+TEST(FileClaim, FinishesAMoveThatADeadWorkstationLeftBetweenItsLinkAndItsUnlink)
+{
+    const QTemporaryDir root;
+    QDir(root.path()).mkdir("innbu");
+    const QString path = root.filePath("a.txt");
+    const QString target = root.filePath("innbu/a.txt");
+    const QString elsewhere = root.filePath("copy.txt");
+    const auto leave = [&](const QString& secondName) {
+        QFile::remove(path);
+        QFile::remove(target);
+        QFile::remove(elsewhere);
+        ASSERT_TRUE(saveFile(path, "SA"));
+        if (!secondName.isEmpty()) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(secondName).constData()), 0);
+        }
+    };
+    const QStringList movedTo = {root.filePath("innfeil/a.txt"), target};
+
+    leave(target);
+    EXPECT_FALSE(FileClaim::take(path, movedTo));
+    EXPECT_FALSE(QFile::exists(path)) << "the move is finished";
+    EXPECT_EQ(readFile(target, 10), "SA");
+
+    leave(target);
+    {
+        const std::optional<FileClaim> mover = FileClaim::take(path);
+        EXPECT_FALSE(FileClaim::take(path, movedTo));
+    }
+    EXPECT_TRUE(QFile::exists(path) && QFile::exists(target)) << "a live workstation's move is its own";
+
+    leave(elsewhere);
+    EXPECT_TRUE(FileClaim::take(path, movedTo)) << "a link that the program did not make";
+    EXPECT_TRUE(QFile::exists(path) && QFile::exists(elsewhere));
+
+    leave({});
+    ASSERT_TRUE(saveFile(target, "SA"));
+    EXPECT_TRUE(FileClaim::take(path, movedTo)) << "another file of the same name";
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 } // namespace
