@@ -7,6 +7,8 @@
 #include "platform/file_claim.h"
 #include "platform/files.h"
 
+#include <QCryptographicHash>
+
 #include <set>
 
 namespace tambu {
@@ -14,6 +16,10 @@ namespace {
 
 /// Far beyond any real receipt, and still read in a moment at every start.
 constexpr qint64 largestReceipt = 4 << 20;
+
+/// The width of `kvittering`, and what parts its records, which no file name holds.
+constexpr qsizetype receiptRecordsWidth = 300;
+const QChar recordSeparator = u'/';
 
 /// Of several settlements that went out under the same number, the last one sent.
 std::optional<int> settlementOf(Store& db, const Receipt& receipt)
@@ -25,7 +31,27 @@ std::optional<int> settlementOf(Store& db, const Receipt& receipt)
                             receipt.orgnummer, receipt.avdelingsnr, receipt.oppgjoernr);
 }
 
-bool SettStatus(TAMBUApp& goApp, int id, const Receipt& receipt)
+/// What the settlement keeps of a receipt that it has been given, so that a receipt whose deletion a workstation did
+/// not live to make is known again at the next start: its contents and the name that it bore.
+QString receiptRecord(const QString& name, QByteArrayView bytes)
+{
+    constexpr qsizetype digestLength = 12;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).left(digestLength).toHex();
+    return QString::fromLatin1(digest) + u' ' + name.left(receiptRecordsWidth - 2 * digestLength - 1);
+}
+
+/// The newest first. Older records give way to keep within the field, and several are kept since a settlement's
+/// receipts need not come in the order of the listing: a text receipt that arrives later is entered before an XML one.
+QString withRecord(const QString& records, const QString& record)
+{
+    QStringList kept = records.split(recordSeparator, Qt::SkipEmptyParts);
+    kept.prepend(record);
+    while (kept.size() > 1 && kept.join(recordSeparator).size() > receiptRecordsWidth)
+        kept.removeLast();
+    return kept.join(recordSeparator);
+}
+
+bool SettStatus(TAMBUApp& goApp, int id, const Receipt& receipt, const QString& record)
 {
     const RecordLock lock = goApp.locks().lockSettlement(id);
     if (!lock)
@@ -35,6 +61,10 @@ bool SettStatus(TAMBUApp& goApp, int id, const Receipt& receipt)
         std::optional<Oppgjoer> row = findOppgjoer(db, id);
         if (!row)
             return false;
+        // Entered already by a workstation that died before it could delete the file.
+        if (row->kvittering.split(recordSeparator).contains(record))
+            return true;
+        row->kvittering = withRecord(row->kvittering, record);
         row->sendtstatus = withSendMark(row->sendtstatus, sendPosition::sendt + receipt.stage,
                                         receipt.rejected ? markFailed : markDone);
         if (receipt.rejected)
@@ -77,19 +107,19 @@ public:
             }
             const std::optional<QByteArray> bytes = readFile(path, largestReceipt);
             if (const std::optional<Receipt> receipt = bytes ? parse(*bytes) : std::nullopt)
-                enter(*receipt, path, std::move(*claim));
+                enter(*receipt, receiptRecord(file.name, *bytes), path, std::move(*claim));
         }
         return true;
     }
 
 private:
-    void enter(const Receipt& receipt, const QString& path, FileClaim claim)
+    void enter(const Receipt& receipt, const QString& record, const QString& path, FileClaim claim)
     {
         std::optional<int> id;
         bool entered = false;
         attempt(m_goApp, [&] {
             id = settlementOf(m_goApp.db(), receipt);
-            entered = id && !m_waiting.contains(*id) && SettStatus(m_goApp, *id, receipt);
+            entered = id && !m_waiting.contains(*id) && SettStatus(m_goApp, *id, receipt, record);
             if (entered)
                 dispose(m_goApp, path);
         });

@@ -3,6 +3,7 @@
 #include "platform/file_claim.h"
 #include "platform/files.h"
 #include "support/child_process.h"
+#include "support/dying.h"
 #include "support/fixtures.h"
 #include "support/ordinary_user.h"
 #include "support/workstation.h"
@@ -267,6 +268,41 @@ TEST_F(ReceiptReader, WorkstationsThatStartTogetherApplyEachReceiptOnceAndInOrde
         EXPECT_EQ(std::pair(settlement.sendtstatus, settlement.edimelding.count("feil")),
                   std::pair(QString("X X"), qsizetype{30}));
         EXPECT_EQ(settlement.edimelding, texts);
+    }
+}
+
+TEST_F(ReceiptReader, AReceiptEnteredByAStartThatDiedBeforeDeletingItIsNotEnteredAgain)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString entered;
+        QString state;
+    } cases[] = {
+        {"a.ok1", oldStatus("OK2", "-1") + "feil", "feil\n", "X - X"},
+        {"a.xml", replyBlock(reply(5, 1, "feil")), "\nfeil", "X  -X"},
+    };
+    for (const auto& receipt : cases) {
+        const int id = add("20250201", testDay);
+        leave(receipt.name, receipt.bytes);
+        ChildProcess dying([&] {
+            Workstation starting(installation, Edition::Workshop);
+            starting.goApp.DirUtOk = installation.path("svar");
+            dieAt(FileOperation::Unlink, receipt.name, Moment::Before);
+            lesmeld(starting.goApp);
+        });
+        ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << receipt.name;
+        ASSERT_EQ(row(id).edimelding, receipt.entered);
+
+        // Another receipt of the settlement is entered in between, as a text receipt that arrives is before the XML.
+        leave("0.ok4", oldStatus("OK4", " 0"));
+        lesmeld(user.goApp);
+        lesmeld(user.goApp);
+        EXPECT_EQ(row(id).sendtstatus, receipt.state) << receipt.name;
+        EXPECT_EQ(row(id).edimelding, receipt.entered) << receipt.name;
+        EXPECT_THAT(installation.files("svar"), IsEmpty()) << receipt.name;
+
+        user.db().execute("UPDATE oppgjoer SET oppgjoernr = '20250202' WHERE oppgjoerid = ?", id);
     }
 }
 
