@@ -1,11 +1,16 @@
 #include "exchange/office_receipt.h"
 
+#include "database/record_locks.h"
 #include "frame/logs.h"
 #include "platform/code_page.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <QFile>
 #include <QSet>
+
+#include <unistd.h>
 
 namespace tambu {
 namespace {
@@ -58,6 +63,28 @@ std::optional<int> freeNumber(const QString& directory, const Oppsett& office)
     return std::nullopt;
 }
 
+/// Makes the file and claims it. An upload that begins meanwhile may take it for one that a dead workstation left, and
+/// remove it before it is held.
+std::optional<FileClaim> newFile(const QString& path)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!createNewFile(path))
+            return std::nullopt;
+        if (std::optional<FileClaim> claim = FileClaim::take(path))
+            return claim;
+    }
+    return std::nullopt;
+}
+
+/// Into the file just made, which keeps the claim on it, and on disk before the commit that says it is complete.
+bool writeInto(const QString& path, const QByteArray& bytes)
+{
+    QFile file;
+    if (!openFile(file, path, QIODevice::WriteOnly))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
 /// The log's comment is short, and it is the end of a path that tells files apart.
 QString endOfPath(const QString& path, qsizetype length, const QString& beforeWhole = {})
 {
@@ -102,12 +129,35 @@ void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
                       "Ingen ledige f.navn:", goApp.DirUtOk);
         return;
     }
-    goApp.db().execute("UPDATE oppsett SET ftpmeldnr = ?", *number);
 
-    // The upload takes any .tmp it sees, so the file gets that name only when it is complete.
+    // The upload takes any .tmp it sees, so the file gets that name only when it is complete and recorded. Until then
+    // it is held, and the upload passes over it; one that nobody holds was left by a workstation that died.
+    const QString name = receiptName(office, *number);
     const QString unfinished = pathOf(*number, unfinishedEnding);
     const QString finished = pathOf(*number, finishedEnding);
-    if (!saveFile(unfinished, tkkvittering(goApp, office, settlement, errorNumber)))
+    const bool isSettlement = settlement.oppgjoerid > 0;
+    RecordLock lock;
+    if (isSettlement)
+        lock = goApp.locks().lockSettlement(settlement.oppgjoerid);
+    const std::optional<FileClaim> claim = isSettlement && !lock ? std::nullopt : newFile(unfinished);
+    const bool written = claim && writeInto(unfinished, tkkvittering(goApp, office, settlement, errorNumber));
+    if (claim && !written)
+        removeFile(unfinished);
+
+    // The number is used, written or not. The settlement's record of its receipt ends the run's work on the reading,
+    // and lets whoever finds the .tm0 that a dead workstation left know that it is to be uploaded.
+    Store& db = goApp.db();
+    db.transaction([&] {
+        db.execute("UPDATE oppsett SET ftpmeldnr = ?", *number);
+        if (written && isSettlement) {
+            db.execute("UPDATE oppgjoer SET kvittfil = '' WHERE kvittfil = ? AND oppgjoerid <> ?", name,
+                       settlement.oppgjoerid);
+            db.execute("UPDATE oppgjoer SET kvittfil = ?, innstatus = ? WHERE oppgjoerid = ?", name,
+                       readingStage::finished, settlement.oppgjoerid);
+        }
+    });
+
+    if (!written)
         reportFailure(goApp, "Klarer ikke skrive til fil " + unfinished, "Feil v/skriving:", unfinished);
     else if (!renameFile(unfinished, finished))
         reportFailure(goApp, "Klarer ikke endre filnavn " + unfinished + " til " + finished,

@@ -14,6 +14,7 @@ namespace tambu {
 namespace {
 
 constexpr qint64 largestFile = 16 << 20;
+static_assert(FtpClient::missingFile == -static_cast<int>(CURLE_REMOTE_FILE_NOT_FOUND));
 constexpr std::chrono::milliseconds waitingStep(10);
 
 int errorCode(CURLcode result)
@@ -25,6 +26,17 @@ std::size_t readFromBuffer(char* destination, std::size_t size, std::size_t coun
 {
     const std::size_t room = size * count;
     return static_cast<std::size_t>(static_cast<QBuffer*>(buffer)->read(destination, static_cast<qint64>(room)));
+}
+
+std::size_t writeToBytes(char* source, std::size_t size, std::size_t count, void* bytes)
+{
+    auto& received = *static_cast<QByteArray*>(bytes);
+    const std::size_t length = size * count;
+    // Anything short of the whole length makes libcurl give up the transfer.
+    if (received.size() + static_cast<qint64>(length) > largestFile)
+        return 0;
+    received.append(source, static_cast<qsizetype>(length));
+    return length;
 }
 
 } // namespace
@@ -79,6 +91,7 @@ private:
 struct FtpClient::Request {
     QString file = {};
     QBuffer* content = nullptr;
+    QByteArray* received = nullptr;
     QStringList commands = {};
 };
 
@@ -132,6 +145,12 @@ int FtpClient::upload(const QString& name)
     return perform({.file = name, .content = &content});
 }
 
+int FtpClient::download(const QString& name, QByteArray& contents)
+{
+    contents.clear();
+    return perform({.file = name, .received = &contents});
+}
+
 int FtpClient::rename(const QString& from, const QString& to)
 {
     // A line break would end the command and begin another.
@@ -172,6 +191,10 @@ int FtpClient::perform(const Request& request)
         curl.set(CURLOPT_TRANSFERTEXT, static_cast<long>(m_ascii));
         curl.set(CURLOPT_READFUNCTION, &readFromBuffer);
         curl.set(CURLOPT_READDATA, request.content);
+    } else if (request.received) {
+        curl.set(CURLOPT_TRANSFERTEXT, static_cast<long>(m_ascii));
+        curl.set(CURLOPT_WRITEFUNCTION, &writeToBytes);
+        curl.set(CURLOPT_WRITEDATA, request.received);
     } else {
         curl.set(CURLOPT_NOBODY, 1L);
     }

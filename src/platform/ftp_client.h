@@ -14,6 +14,9 @@ namespace tambu {
 /// to answer, the operations that follow fail at once, so that a dead server costs one wait and not one for each file.
 class FtpClient {
 public:
+    /// What download() gives for a file that the server does not have, or will not give.
+    static constexpr int missingFile = -78;
+
     /// No operation takes longer than `patience`, and `whileWaiting` is called again and again meanwhile, on the
     /// caller's thread. It must not throw.
     FtpClient(std::chrono::milliseconds patience, std::function<void()> whileWaiting);
@@ -32,6 +35,8 @@ public:
     [[nodiscard]] int setLocalDirectory(const QString& directory);
     /// Sends a file of the local directory to the server's directory, under the same name.
     [[nodiscard]] int upload(const QString& name);
+    /// Fetches a file of the server's directory, as the server sends it: in ASCII mode with its own line ends.
+    [[nodiscard]] int download(const QString& name, QByteArray& contents);
     /// Renames a file in the server's directory.
     [[nodiscard]] int rename(const QString& from, const QString& to);
 

@@ -1,8 +1,13 @@
 #include "exchange/office_receipt.h"
 
 #include "exchange/receipt_reader.h"
+#include "exchange/receipt_upload.h"
+#include "platform/file_claim.h"
 #include "platform/text.h"
+#include "support/child_process.h"
+#include "support/dying.h"
 #include "support/fixtures.h"
+#include "support/ftp_server.h"
 #include "support/workstation.h"
 
 #include <QDir>
@@ -133,6 +138,75 @@ TEST_F(OfficeReceipt, GivesUpWhenEveryNameIsTaken)
     EXPECT_THAT(log(), ElementsAre(testing::Field(&Logg::kategori, "Kvitt.meld.feil")));
     EXPECT_THAT(office.ui.shown, ElementsAre(HasText("Alle filnavn er i bruk")));
     EXPECT_EQ(installation.read("utok/23400001.tmp"), "");
+}
+
+TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUploadedOnceOrNotAtAll)
+{
+    const FtpServer server;
+    server.serve(office.goApp);
+    const struct {
+        const char* moment;
+        FileOperation operation;
+        QString pattern;
+        Moment when;
+        bool isAnswered; ///< else the reading is still to be answered
+    } cases[] = {
+        {"made", FileOperation::Open, ".tm0", Moment::After, false},
+        {"committed", FileOperation::Rename, ".tm0", Moment::Before, true},
+        {"renamed", FileOperation::Rename, ".tm0", Moment::After, true},
+    };
+    for (const auto& kill : cases) {
+        settlement.oppgjoerid = addSettlement(office.goApp, settlement);
+        office.db().execute("UPDATE oppgjoer SET innstatus = ? WHERE oppgjoerid = ?", readingStage::toBackup,
+                            settlement.oppgjoerid);
+        const QStringList before = server.files();
+        ChildProcess dying([&] {
+            Workstation running(installation, Edition::LocalOffice);
+            running.goApp.SettCurr(settlement.oppgjoerid);
+            dieAt(kill.operation, kill.pattern, kill.when);
+            respons(running.goApp, settlement, 0);
+        });
+        ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << kill.moment;
+
+        ftpsend(office.goApp);
+        ftpsend(office.goApp);
+        EXPECT_THAT(installation.files("utok"), IsEmpty()) << kill.moment;
+        const Oppgjoer after = findOppgjoer(office.db(), settlement.oppgjoerid).value();
+        EXPECT_EQ(after.innstatus, kill.isAnswered ? readingStage::finished : readingStage::toBackup) << kill.moment;
+        EXPECT_EQ(server.files().size(), before.size() + (kill.isAnswered ? 1 : 0)) << kill.moment;
+        if (kill.isAnswered) {
+            EXPECT_THAT(server.read(server.files().last()), HasText("ST_  0_20250314\n")) << kill.moment;
+        }
+    }
+}
+
+TEST_F(OfficeReceipt, OnlyTheLastReadingOfAReceiptNameRecordsIt)
+{
+    const int earlier = addSettlement(office.goApp, settlement);
+    office.db().execute("UPDATE oppgjoer SET kvittfil = '23400001' WHERE oppgjoerid = ?", earlier);
+    settlement.oppgjoerid = addSettlement(office.goApp, settlement);
+    write();
+    EXPECT_EQ(findOppgjoer(office.db(), earlier).value().kvittfil, "");
+    EXPECT_EQ(findOppgjoer(office.db(), settlement.oppgjoerid).value().kvittfil, "23400001");
+}
+
+TEST_F(OfficeReceipt, AReceiptThatCouldNotBeRenamedIsUploadedAndOneThatIsBeingWrittenIsNot)
+{
+    const FtpServer server;
+    server.serve(office.goApp);
+    settlement.oppgjoerid = addSettlement(office.goApp, settlement);
+    ASSERT_TRUE(QDir(installation.path("utok")).mkdir("23400001.tmp"));
+    write();
+    ASSERT_TRUE(QDir(installation.path("utok")).rmdir("23400001.tmp"));
+    installation.write("utok/23400002.tm0", "");
+    {
+        const std::optional<FileClaim> writer = FileClaim::take(installation.path("utok/23400002.tm0"));
+        ftpsend(office.goApp);
+        EXPECT_THAT(installation.files("utok"), ElementsAre("23400002.tm0"));
+    }
+    EXPECT_THAT(server.files(), ElementsAre("23400001.txt"));
+    ftpsend(office.goApp);
+    EXPECT_THAT(installation.files("utok"), IsEmpty()) << "left by a workstation that died before its commit";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "exchange/receipt_upload.h"
 
+#include "platform/file_claim.h"
 #include "support/child_process.h"
+#include "support/dying.h"
 #include "support/ftp_server.h"
 #include "support/workstation.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <set>
 #include <thread>
@@ -80,6 +83,7 @@ TEST_F(ReceiptUpload, SendsFinishedReceiptsAsTextUnderNewNumbers)
     goApp.gcFTPDirectory.prepend('/');
     office.db().execute("UPDATE oppsett SET edinr = 9998, tknr = '340'");
     addReceipts({"03409999.TMP", "3400007.tmp", "3400008.tm0"});
+    const std::optional<FileClaim> writer = FileClaim::take(installation.path("utok/3400008.tm0"));
     ftpsend(goApp);
 
     EXPECT_THAT(server.files(), ElementsAre("03400000.txt", "03409999.txt"));
@@ -227,6 +231,73 @@ TEST_F(ReceiptUpload, WorkstationsThatStartWhileAnotherIsSendingSendEachReceiptO
     EXPECT_THAT(waiting(), IsEmpty());
     EXPECT_EQ(readOppsett(office.db()).edinr, receipts.size()) << "a number drawn for a receipt that another sent";
     EXPECT_THAT(log(), Each(HasText("sendt ok")));
+}
+
+TEST_F(ReceiptUpload, AReceiptThatReachedTheServerBeforeItsSenderDiedIsNotSentAgain)
+{
+    const FtpServer server;
+    server.serve(goApp);
+    addReceipts({"a.tmp", "b.tmp"});
+    ChildProcess dying([&] {
+        Workstation starting(installation, Edition::LocalOffice);
+        server.serve(starting.goApp);
+        dieAt(FileOperation::Unlink, "23400002.tmp", Moment::Before);
+        ftpsend(starting.goApp);
+    });
+    ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed);
+    ASSERT_THAT(waiting(), ElementsAre("23400002.tmp"));
+
+    ftpsend(goApp);
+    EXPECT_THAT(server.files(), ElementsAre("23400001.txt", "23400002.txt"));
+    EXPECT_THAT(waiting(), IsEmpty());
+    EXPECT_EQ(readOppsett(office.db()).edinr, 2);
+    EXPECT_THAT(log(), ElementsAre("FTP-sending: Antall applik.kvitt.-filer sendt ok: 1"));
+}
+
+TEST_F(ReceiptUpload, AsksTheServerWhatItHoldsOfAReceiptThatBearsAnUploadName)
+{
+    const QByteArray receipt = "ID_23400005.tmp\nST_\xF8\n";
+    const struct {
+        const char* name;
+        QString onServer;
+        QByteArray bytes;
+        QStringList after;
+    } cases[] = {
+        {"delivered", "23400005.txt", receipt, {"23400005.txt"}},
+        {"not yet renamed", "23400005.tmp", receipt, {"23400005.txt"}},
+        {"cut short", "23400005.tmp", receipt.left(10), {"23400001.txt", "23400005.tmp"}},
+        {"another receipt", "23400005.txt", "ID_\n", {"23400001.txt", "23400005.txt"}},
+    };
+    for (const auto& test : cases) {
+        const FtpServer server;
+        server.serve(goApp);
+        office.db().execute("UPDATE oppsett SET edinr = 0");
+        server.put(test.onServer, test.bytes);
+        addReceipts({"23400005.tmp"});
+        ftpsend(goApp);
+        EXPECT_EQ(server.files(), test.after) << test.name;
+        EXPECT_THAT(waiting(), IsEmpty()) << test.name;
+        EXPECT_EQ(server.read(test.after.first()), receipt) << test.name;
+    }
+}
+
+TEST_F(ReceiptUpload, AReceiptLeftUnderTwoNamesIsSentOnce)
+{
+    const FtpServer server;
+    server.serve(goApp);
+    // Moved to its upload name by a link and an unlink, on a file system that renames no other way, and left between.
+    const std::pair<QString, QString> names[] = {{"a.tmp", "23400001.tmp"}, {"23400009.tmp", "23400002.tmp"}};
+    for (const auto& [listed, upload] : names) {
+        addReceipts({listed});
+        ASSERT_EQ(::link(QFile::encodeName(installation.path("utok/" + listed)).constData(),
+                         QFile::encodeName(installation.path("utok/" + upload)).constData()),
+                  0);
+        const qsizetype sentBefore = server.files().size();
+        ftpsend(goApp);
+        EXPECT_THAT(waiting(), IsEmpty()) << listed.toStdString();
+        ASSERT_EQ(server.files().size(), sentBefore + 1) << listed.toStdString();
+        EXPECT_EQ(server.read(server.files().last()), "ID_" + listed.toLatin1() + "\nST_\xF8\n");
+    }
 }
 
 } // namespace

@@ -50,4 +50,10 @@ QByteArray FtpServer::read(const QString& name) const
     return readFile(joinPath(m_root.filePath(directory), name), 1 << 20).value();
 }
 
+void FtpServer::put(const QString& name, const QByteArray& bytes) const
+{
+    if (!saveFile(joinPath(m_root.filePath(directory), name), bytes))
+        throw std::runtime_error("The FTP server's directory cannot be written");
+}
+
 } // namespace tambu::test

@@ -21,6 +21,8 @@ public:
     /// The names of the files in its directory.
     QStringList files() const;
     QByteArray read(const QString& name) const;
+    /// Leaves a file in its directory, as an upload would have.
+    void put(const QString& name, const QByteArray& bytes) const;
 
 private:
     QTemporaryDir m_root;
