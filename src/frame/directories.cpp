@@ -162,13 +162,19 @@ QString DirJust(const QString& directory, const QString& standardName, const QSt
 void settleDirectories(TAMBUApp& goApp)
 {
     const Oppsett settings = readOppsett(goApp.db());
-    // The row serves every workstation, each in a current directory of its own, so it takes and gives whole paths only.
-    // A relative one that it holds from before is replaced.
+    // The row serves every workstation, each in a current directory of its own, so it gives whole paths only. A
+    // relative one that it holds from before was meant from the installation's base, as the general settings take one
+    // typed there, and is stored whole from now on.
     const auto settle = [&](QString& directory, bool namedByIni, const QString& stored, const std::string& column) {
         const QString storedPath = nativePath(trimBlanks(stored));
-        if (!namedByIni && !storedPath.isEmpty() && !isRelativePath(storedPath)) {
-            directory = storedPath;
-        } else if (directory != stored && !isRelativePath(directory)) {
+        if (!namedByIni && !storedPath.isEmpty()) {
+            if (!isRelativePath(storedPath)) {
+                directory = storedPath;
+                return;
+            }
+            directory = QDir::cleanPath(joinPath(goApp.DirStdHoved, storedPath));
+        }
+        if (directory != stored && !isRelativePath(directory)) {
             const auto writeBack = [&] { goApp.db().execute("UPDATE oppsett SET " + column + " = ?", directory); };
             attempt(goApp, [&] { changeSettings(goApp, writeBack); });
         }

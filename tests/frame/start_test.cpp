@@ -103,12 +103,16 @@ TEST(Start, TheIniFileWinsOverTheSettingsRowAndIsWrittenBack)
     EXPECT_THAT(Workstation(installation, Edition::HeadOffice).ui.shown, IsEmpty());
 }
 
-TEST(Start, ARelativeDirectoryIsTakenFromTheIniFileWhereverEachWorkstationStarts)
+TEST(Start, ARelativeDirectoryIsTakenFromTheIniFileOrTheBaseWhereverEachWorkstationStarts)
 {
     const Installation installation;
     installation.write("TAMBU.ini", "kataloghoved=.\nkatalogtemp=temp\nkatalogutok=../tambu/utok\n");
     QDir::setCurrent(installation.path());
-    Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET katalogut = './ut'");
+    // Not the default directories, which a start would also take if it dropped these.
+    ASSERT_TRUE(QDir(installation.path()).mkpath("ut2") && QDir(installation.path()).mkpath("mottatt/inn"));
+    Workstation(installation, Edition::Workshop)
+        .db()
+        .execute("UPDATE oppsett SET katalogut = './ut2', kataloginn = 'mottatt\\inn'");
 
     for (const char* elsewhere : {"a", "b"}) {
         const QTemporaryDir current;
@@ -120,11 +124,11 @@ TEST(Start, ARelativeDirectoryIsTakenFromTheIniFileWhereverEachWorkstationStarts
         const blmapp& goApp = user.goApp;
         EXPECT_EQ(goApp.DirStd, installation.path());
         EXPECT_EQ(QStringList({goApp.DirInn, goApp.DirUt, goApp.DirUtOk, goApp.DirTemp, goApp.DirData}),
-                  QStringList({installation.path("inn"), installation.path("ut"), installation.path("utok"),
+                  QStringList({installation.path("mottatt/inn"), installation.path("ut2"), installation.path("utok"),
                                installation.path("temp"), installation.path("data")}));
         const Oppsett settings = readOppsett(user.db());
-        EXPECT_EQ(settings.kataloginn, installation.path("inn"));
-        EXPECT_EQ(settings.katalogut, installation.path("ut"));
+        EXPECT_EQ(settings.kataloginn, installation.path("mottatt/inn"));
+        EXPECT_EQ(settings.katalogut, installation.path("ut2"));
     }
 }
 
