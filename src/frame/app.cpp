@@ -30,24 +30,30 @@ QString sessionFile(const QString& tempDirectory, const QString& number)
     return joinPath(tempDirectory, number + ".sem");
 }
 
-/// They hold the password, and a run that was killed could not remove its own. Each run holds the claim on its
-/// session-number file for its life, so whoever gets that claim knows that the run has ended, or that it has not yet
-/// begun to use the number, and may remove its files while holding it.
-void removeForgottenSendFiles(const QString& tempDirectory)
+/// A run that was killed could not remove its files, the send file with the password among them, nor its
+/// session-number file, which would keep its number taken for good. Each run holds the claim on its session-number
+/// file for its life, so whoever gets that claim knows that the run has ended, or that it has not yet begun to use the
+/// number, and may remove its files while holding it.
+void removeForgottenSessions(const QString& tempDirectory)
 {
-    static const QRegularExpression ofASession(QRegularExpression::anchoredPattern("tmpu([0-9]{4})\\.tmp"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    for (const FileEntry& file : listFiles(tempDirectory, "tmpu????.tmp")) {
-        const QRegularExpressionMatch number = ofASession.match(file.name);
-        if (!number.hasMatch())
-            continue;
+    static const QRegularExpression ofASession(
+        QRegularExpression::anchoredPattern("(?:tmpu([0-9]{4})\\.tmp|([0-9]{4})\\.sem)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList numbers;
+    for (const char* pattern : {"tmpu????.tmp", "????.sem"}) {
+        for (const FileEntry& file : listFiles(tempDirectory, pattern)) {
+            if (const QRegularExpressionMatch number = ofASession.match(file.name); number.hasMatch())
+                numbers << number.captured(1) + number.captured(2);
+        }
+    }
+    numbers.removeDuplicates();
+    for (const QString& number : std::as_const(numbers)) {
         // A number without its file is made taken while its run's files are removed, and free again after.
-        const QString semaphore = sessionFile(tempDirectory, number.captured(1));
-        const bool made = createNewFile(semaphore);
+        const QString semaphore = sessionFile(tempDirectory, number);
+        std::ignore = createNewFile(semaphore);
         if (const std::optional<FileClaim> claim = FileClaim::take(semaphore)) {
-            removeFile(joinPath(tempDirectory, file.name));
-            if (made)
-                removeFile(semaphore);
+            removeFile(joinPath(tempDirectory, "tmpu" + number + ".tmp"));
+            removeFile(semaphore);
         }
     }
 }
@@ -128,7 +134,7 @@ void TAMBUApp::InitFoerAapneTab()
 {
     warnOfMissingDirectories(*this);
     if (isDirectory(DirTemp)) {
-        removeForgottenSendFiles(DirTemp);
+        removeForgottenSessions(DirTemp);
         takeSessionNumber();
     }
     if (isLocalOffice()) {
@@ -150,8 +156,8 @@ void TAMBUApp::takeSessionNumber()
             SesjonsNr = zeroFilled(number, 4);
             return;
         }
-        // A start that is clearing a dead run's files may hold the new file for that moment, and leaves it.
-        removeFile(semaphore);
+        // Another start has taken the new file for a dead run's in the moment before it was claimed, and removes it:
+        // only who holds the claim may, or a third start could take the number that the holder goes on using.
     }
     m_ui.message("Klarer ikke opprette midlertidige filer, katalog:\r" + DirTemp);
 }

@@ -3,6 +3,7 @@
 #include "frame/office_info.h"
 #include "platform/files.h"
 #include "support/child_process.h"
+#include "support/dying.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"
 
@@ -10,6 +11,8 @@
 
 #include <csignal>
 #include <thread>
+
+#include <unistd.h>
 
 namespace tambu::test {
 namespace {
@@ -40,17 +43,17 @@ TEST(IniFile, TheFirstLineOfAWholeKeyWins)
 TEST(Start, EachRunHasItsOwnFilesAndRemovesThem)
 {
     const Installation installation;
-    installation.write("temp/0000.sem", "");
+    installation.write("temp/0000.sem", ""); // of a run that was killed
     {
         Workstation user(installation, Edition::LocalOffice);
         EXPECT_THAT(user.ui.shown, IsEmpty());
-        EXPECT_EQ(user.goApp.SesjonsNr, "0001");
+        EXPECT_EQ(user.goApp.SesjonsNr, "0000");
         EXPECT_THAT(installation.files("brukere"), ElementsAre("2340_TST1234 .sem"));
         user.goApp.Avslutt();
         EXPECT_THAT(user.db().query<QString>("SELECT brukerid || ' ' || datotid || ' ' || funksjon FROM loggbruk"),
                     ElementsAre("TST1234 2025-03-14 10:30:00 PSTART", "TST1234 2025-03-14 10:30:00 PAVSLUTT"));
     }
-    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
+    EXPECT_THAT(installation.files("temp"), IsEmpty());
     EXPECT_THAT(installation.files("brukere"), IsEmpty());
 }
 
@@ -71,8 +74,66 @@ TEST(Start, RemovesTheSendFilesOfRunsThatAreNoLongerRunningAndOnlyThose)
 
     const Workstation next(installation, Edition::Workshop);
 
-    EXPECT_EQ(next.goApp.SesjonsNr, "0002");
-    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem", "0001.sem", "0002.sem", "tmpu0000.tmp"));
+    EXPECT_EQ(next.goApp.SesjonsNr, "0001");
+    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem", "0001.sem", "tmpu0000.tmp"));
+}
+
+TEST(Start, ARunKilledAsItStartsLeavesItsNumberFree)
+{
+    struct Case {
+        const char* moment;
+        FileOperation operation;
+        const char* pattern;
+        Moment when;
+    };
+    const Case cases[] = {
+        {"its number's file made, not yet held", FileOperation::Open, "0000.sem", Moment::After},
+        {"its number held", FileOperation::Open, "poststed.db", Moment::Before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        const Installation installation;
+        const Installation elsewhere = installation.seenFrom(1);
+        ChildProcess killed([&] {
+            dieAt(c.operation, c.pattern, c.when);
+            const Workstation user(elsewhere, Edition::Workshop);
+        });
+        ASSERT_EQ(killed.wait(), ChildProcess::Ending::Killed);
+        ASSERT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
+
+        const Workstation next(installation, Edition::Workshop);
+        EXPECT_EQ(next.goApp.SesjonsNr, "0000");
+        EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
+    }
+}
+
+TEST(Start, TwoThatStartAtTheSameMomentEachHaveANumberOfTheirOwn)
+{
+    const Installation installation;
+    const Installation elsewhere = installation.seenFrom(1);
+    installation.write("temp/0001.sem", ""); // of a run that was killed
+    installation.write("temp/tmpu0001.tmp", "hemmelig");
+    ChildProcess first([&] {
+        installation.write("pid", QByteArray::number(::getpid()));
+        stopAt(FileOperation::Open, "0000.sem", Moment::After);
+        const Workstation user(elsewhere, Edition::Workshop);
+        EXPECT_EQ(user.goApp.SesjonsNr, "0001");
+        EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem", "0001.sem"));
+    });
+    // It has made the file of its number and not yet claimed it, so that the other takes the file for a dead run's.
+    const auto isStopped = [&] {
+        const QString pid = QString::fromLatin1(installation.read("pid"));
+        QFile status("/proc/" + pid + "/stat");
+        const QByteArray fields = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
+        return fields.mid(fields.lastIndexOf(") ") + 2).startsWith('T');
+    };
+    ASSERT_TRUE(eventually([&] { return fileExists(installation.path("pid")) && isStopped(); }));
+    const Workstation other(installation, Edition::Workshop);
+    ::kill(installation.read("pid").toInt(), SIGCONT);
+
+    EXPECT_TRUE(first.succeeded());
+    EXPECT_EQ(other.goApp.SesjonsNr, "0000");
+    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
 }
 
 TEST(Start, UndoesWhatAKilledProcessWroteToAFreeTable)
