@@ -187,6 +187,8 @@ void TAMBUApp::openContainer()
         m_locks = std::make_unique<RecordLocks>(joinPath(DirData, lockFileName), m_environment.lockWait);
     if (!m_locks->openShared())
         throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
+    // None can be running while the database is open here.
+    removeForgottenRepairs(DirData);
     // Not before: a repair that we had to wait for has put another file in its place.
     auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
     store->takeTurnsAt(m_locks->turnstile());

@@ -9,6 +9,7 @@
 #include "platform/salvage.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tambu {
 namespace {
@@ -50,7 +51,12 @@ public:
         fitHeaderToLength(m_path);
     }
 
-    void replace(const QString& damaged) const { copyOrFail(m_path, damaged); }
+    /// In one step, so that a repair that is killed leaves either file whole, and no copy under a name of chance.
+    void replace(const QString& damaged) const
+    {
+        if (!replaceFile(m_path, damaged))
+            throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + damaged);
+    }
 
 private:
     void remove() const
@@ -162,6 +168,26 @@ void checkLength(Store& db, const std::string& name, const QString& path)
         if (pages * pageSize != QFileInfo(resolvePath(path)).size())
             throw Failure(errorNumber::corrupted, "Databasefilen er ødelagt (feil lengde)", path);
     });
+}
+
+void removeForgottenRepairs(const QString& dataDirectory)
+{
+    QStringList files;
+    for (const TableDefinition& table : schemaTables())
+        files << QRegularExpression::escape(table.fileName());
+    files.removeDuplicates();
+    // The drafts with their journals, and a draft or copy aside that Qt had not yet named, which it does only once the
+    // file is complete: until then it bears six letters of chance where the file system cannot make a file without a
+    // name. The database's own name with such letters is left alone, since a copy that someone made could bear it.
+    static const QRegularExpression forgotten(
+        QRegularExpression::anchoredPattern(
+            QString("(?:%1)\\.(?:(?:ny|gml)(?:-journal)?|(?:ny|gml|skadet-[0-9]{8}-[0-9]+)\\.[A-Za-z0-9]{6})")
+                .arg(files.join(u'|'))),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const FileEntry& file : listFiles(dataDirectory)) {
+        if (forgotten.match(file.name).hasMatch())
+            removeFile(joinPath(dataDirectory, file.name));
+    }
 }
 
 bool fixdbf(TAMBUApp& goApp, const QString& path)

@@ -10,6 +10,11 @@ class TAMBUApp;
 /// overlooks a file that is too long, and would write new pages over rows. `name` is "main", or what it is attached as.
 void checkLength(Store& db, const std::string& name, const QString& path);
 
+/// Removes what a repair that was killed left beside the files of the database: its drafts, which hold all their data,
+/// and a copy aside that it had not finished. Only while this workstation has the database open, when no repair can
+/// be running, since a repair needs it alone.
+void removeForgottenRepairs(const QString& dataDirectory);
+
 /// Offers to repair a damaged file of the database, which must be closed, and tells how it went. The damaged file is
 /// first copied aside; it is replaced, and the result is true, only when the repaired one is sound.
 bool fixdbf(TAMBUApp& goApp, const QString& path);

@@ -1,7 +1,11 @@
 #include "frame/error_handler.h"
+#include "platform/files.h"
+#include "support/child_process.h"
+#include "support/dying.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <gmock/gmock.h>
@@ -221,6 +225,83 @@ TEST_F(Repair, NeedsTheDatabaseAlone)
     damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
     expectNotRepaired();
 }
+
+struct Kill {
+    const char* moment;
+    bool salvage; ///< of a file that has lost rows, rather than one that its header misleads
+    FileOperation operation;
+    const char* pattern;
+    Moment when;
+    bool afterReplacing = false;
+};
+
+/// Qt names a file that it saves whole by a link where it can make one without a name, else by a rename.
+FileOperation namingOfSavedFiles(const Installation& installation)
+{
+    countFrom(FileOperation::Link, "naming");
+    EXPECT_TRUE(saveFile(installation.path("data/naming"), "x"));
+    removeFile(installation.path("data/naming"));
+    return operationsSeen() > 0 ? FileOperation::Link : FileOperation::Rename;
+}
+
+class KilledRepair : public Repair, public testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
+{
+    const Kill& kill = GetParam();
+    damage("TAMBU.db", [&](QByteArray& bytes) {
+        if (kill.salvage)
+            bytes.truncate(bytes.indexOf("NR700."));
+        else
+            addToPageCount(bytes, 7);
+    });
+    const FileOperation naming = namingOfSavedFiles(installation);
+    const FileOperation operation = kill.operation == FileOperation::Link ? naming : kill.operation;
+    // The draft was named before it replaces the damaged file.
+    const int skip = kill.operation == FileOperation::Rename && naming == FileOperation::Rename ? 1 : 0;
+    ChildProcess killed([&] {
+        dieAt(operation, kill.pattern, kill.when, skip);
+        starts();
+    });
+    ASSERT_EQ(killed.wait(), ChildProcess::Ending::Killed);
+    ui.takeShown();
+
+    ASSERT_TRUE(starts());
+    const QString repaired = "TAMBU har korrigert tabell " + installation.path(file)
+        + (kill.salvage ? lossOf("regning, varelinj", 2) : QString());
+    if (kill.afterReplacing)
+        EXPECT_THAT(ui.takeShown(), testing::IsEmpty());
+    else
+        EXPECT_THAT(ui.takeShown(), ElementsAre(question(), repaired));
+    EXPECT_EQ(goApp->db().value<QString>("PRAGMA integrity_check"), "ok");
+    if (kill.salvage)
+        EXPECT_GT(count("regning"), 650);
+    else
+        EXPECT_EQ(count("regning"), invoices);
+
+    QStringList files = installation.files("data");
+    const QStringList aside = files.filter(QRegularExpression("^TAMBU\\.db\\.skadet-[0-9]{8}-[0-9]+$"));
+    EXPECT_FALSE(aside.isEmpty());
+    for (const QString& copy : aside) {
+        EXPECT_TRUE(installation.read("data/" + copy) == damaged) << copy.toStdString();
+        files.removeOne(copy);
+    }
+    EXPECT_THAT(files, testing::UnorderedElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
+}
+
+// A link here stands for the naming of a file that Qt saves whole, which is a rename where it cannot make one without
+// a name.
+INSTANTIATE_TEST_SUITE_P(
+    AtEachMoment, KilledRepair,
+    testing::Values(Kill{"copyingAside", false, FileOperation::Link, ".skadet-", Moment::Before},
+                    Kill{"drafting", false, FileOperation::Link, ".ny", Moment::Before},
+                    Kill{"reindexingTheDraft", false, FileOperation::Open, ".ny-journal", Moment::After},
+                    Kill{"replacing", false, FileOperation::Rename, ".ny", Moment::Before},
+                    Kill{"replaced", false, FileOperation::Rename, ".ny", Moment::After, true},
+                    Kill{"copyingTheDamagedFile", true, FileOperation::Link, ".gml", Moment::Before},
+                    Kill{"replacingWhatWasSalvaged", true, FileOperation::Rename, ".ny", Moment::Before},
+                    Kill{"replacedWithWhatWasSalvaged", true, FileOperation::Rename, ".ny", Moment::After, true}),
+    [](const testing::TestParamInfo<Kill>& kill) { return kill.param.moment; });
 
 TEST_F(Repair, CanBeDeclined)
 {
