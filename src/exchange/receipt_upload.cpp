@@ -26,20 +26,25 @@ QString stemOf(const QString& name)
     return name.left(name.size() - waitingReceipts.size() + 1);
 }
 
-/// A receipt that a dead workstation wrote and did not rename is uploaded when its settlement records it: the
-/// workstation then had committed the receipt's number and the end of the reading. Any other was never counted as
-/// written, and the reading that it was for is answered again.
+/// A receipt that a dead workstation wrote and did not rename is uploaded when its number was committed: its settlement
+/// then records it, or, for a file that gave no settlement, it bears the last number drawn (the next run uploads before
+/// it writes). Any other was never counted as written, and the reading that it was for is answered again.
 void finishUnfinishedReceipts(TAMBUApp& goApp)
 {
-    for (const FileEntry& file : listFiles(goApp.DirUtOk, unfinishedReceipts)) {
+    const std::vector<FileEntry> files = listFiles(goApp.DirUtOk, unfinishedReceipts);
+    if (files.empty())
+        return;
+    const Oppsett office = readOppsett(goApp.db());
+    const QString lastDrawn = trimBlanks(office.tknr) + zeroFilled(office.ftpmeldnr, 4);
+    for (const FileEntry& file : files) {
         const QString path = joinPath(goApp.DirUtOk, file.name);
         const QString stem = stemOf(file.name);
         const QString finished = joinPath(goApp.DirUtOk, stem + ".tmp");
-        // The one who wrote it holds it until it has its finished name.
+        // The one who writes it holds it until it has its finished name.
         const std::optional<FileClaim> claim = FileClaim::take(path, {finished});
         if (!claim)
             continue;
-        if (goApp.db().queryOne<int>("SELECT oppgjoerid FROM oppgjoer WHERE kvittfil = ?", stem)) {
+        if (stem == lastDrawn || goApp.db().queryOne<int>("SELECT oppgjoerid FROM oppgjoer WHERE kvittfil = ?", stem)) {
             if (!renameFile(path, finished))
                 logFailure(goApp, "Feil v/rename til " + finished);
         } else {

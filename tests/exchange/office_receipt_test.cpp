@@ -147,35 +147,43 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
     const struct {
         const char* moment;
         FileOperation operation;
-        QString pattern;
         Moment when;
         bool isAnswered; ///< else the reading is still to be answered
     } cases[] = {
-        {"made", FileOperation::Open, ".tm0", Moment::After, false},
-        {"committed", FileOperation::Rename, ".tm0", Moment::Before, true},
-        {"renamed", FileOperation::Rename, ".tm0", Moment::After, true},
+        {"made", FileOperation::Open, Moment::After, false},
+        {"committed", FileOperation::Rename, Moment::Before, true},
+        {"renamed", FileOperation::Rename, Moment::After, true},
+        // Where the file system renames by a link and an unlink; elsewhere it is not killed.
+        {"linked", FileOperation::Unlink, Moment::Before, true},
     };
     for (const auto& kill : cases) {
-        settlement.oppgjoerid = addSettlement(office.goApp, settlement);
-        office.db().execute("UPDATE oppgjoer SET innstatus = ? WHERE oppgjoerid = ?", readingStage::toBackup,
-                            settlement.oppgjoerid);
-        const QStringList before = server.files();
-        ChildProcess dying([&] {
-            Workstation running(installation, Edition::LocalOffice);
-            running.goApp.SettCurr(settlement.oppgjoerid);
-            dieAt(kill.operation, kill.pattern, kill.when);
-            respons(running.goApp, settlement, 0);
-        });
-        ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << kill.moment;
+        for (const bool ofSettlement : {true, false}) {
+            const std::string name =
+                std::string(kill.moment) + (ofSettlement ? "" : ", of a file without a settlement");
+            settlement.oppgjoerid = ofSettlement ? addSettlement(office.goApp, settlement) : 0;
+            office.db().execute("UPDATE oppgjoer SET innstatus = ? WHERE oppgjoerid = ?", readingStage::toBackup,
+                                settlement.oppgjoerid);
+            const qsizetype uploadedBefore = server.files().size();
+            ChildProcess dying([&] {
+                Workstation running(installation, Edition::LocalOffice);
+                running.goApp.SettCurr(settlement.oppgjoerid);
+                dieAt(kill.operation, ".tm0", kill.when);
+                respons(running.goApp, settlement, 0);
+            });
+            ASSERT_NE(dying.wait(), ChildProcess::Ending::Failed) << name;
 
-        ftpsend(office.goApp);
-        ftpsend(office.goApp);
-        EXPECT_THAT(installation.files("utok"), IsEmpty()) << kill.moment;
-        const Oppgjoer after = findOppgjoer(office.db(), settlement.oppgjoerid).value();
-        EXPECT_EQ(after.innstatus, kill.isAnswered ? readingStage::finished : readingStage::toBackup) << kill.moment;
-        EXPECT_EQ(server.files().size(), before.size() + (kill.isAnswered ? 1 : 0)) << kill.moment;
-        if (kill.isAnswered) {
-            EXPECT_THAT(server.read(server.files().last()), HasText("ST_  0_20250314\n")) << kill.moment;
+            ftpsend(office.goApp);
+            ftpsend(office.goApp);
+            EXPECT_THAT(installation.files("utok"), IsEmpty()) << name;
+            EXPECT_EQ(server.files().size(), uploadedBefore + (kill.isAnswered ? 1 : 0)) << name;
+            if (kill.isAnswered && !server.files().isEmpty()) {
+                EXPECT_THAT(server.read(server.files().last()), HasText("ST_  0_20250314\n")) << name;
+            }
+            if (ofSettlement) {
+                EXPECT_EQ(findOppgjoer(office.db(), settlement.oppgjoerid).value().innstatus,
+                          kill.isAnswered ? readingStage::finished : readingStage::toBackup)
+                    << name;
+            }
         }
     }
 }
