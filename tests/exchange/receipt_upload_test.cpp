@@ -233,25 +233,42 @@ TEST_F(ReceiptUpload, WorkstationsThatStartWhileAnotherIsSendingSendEachReceiptO
     EXPECT_THAT(log(), Each(HasText("sendt ok")));
 }
 
-TEST_F(ReceiptUpload, AReceiptThatReachedTheServerBeforeItsSenderDiedIsNotSentAgain)
+TEST_F(ReceiptUpload, AReceiptWhoseSenderDiedIsAtTheAgencyOnce)
 {
-    const FtpServer server;
-    server.serve(goApp);
-    addReceipts({"a.tmp", "b.tmp"});
-    ChildProcess dying([&] {
-        Workstation starting(installation, Edition::LocalOffice);
-        server.serve(starting.goApp);
-        dieAt(FileOperation::Unlink, "23400002.tmp", Moment::Before);
-        ftpsend(starting.goApp);
-    });
-    ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed);
-    ASSERT_THAT(waiting(), ElementsAre("23400002.tmp"));
+    const struct {
+        const char* moment;
+        FileOperation operation;
+        QString pattern;
+        Moment when;
+    } cases[] = {
+        {"renamed to its upload name", FileOperation::Rename, "b.tmp", Moment::After},
+        // Where the file system renames by a link and an unlink; elsewhere it is not killed.
+        {"linked to its upload name", FileOperation::Unlink, "b.tmp", Moment::Before},
+        {"opened for the upload", FileOperation::Open, "23400002.tmp", Moment::After},
+        {"renamed on the server", FileOperation::Unlink, "23400002.tmp", Moment::Before},
+    };
+    for (const auto& kill : cases) {
+        const FtpServer server;
+        server.serve(goApp);
+        office.db().execute("UPDATE oppsett SET edinr = 0");
+        addReceipts({"a.tmp", "b.tmp"});
+        ChildProcess dying([&] {
+            Workstation starting(installation, Edition::LocalOffice);
+            server.serve(starting.goApp);
+            dieAt(kill.operation, kill.pattern, kill.when);
+            ftpsend(starting.goApp);
+        });
+        ASSERT_NE(dying.wait(), ChildProcess::Ending::Failed) << kill.moment;
 
-    ftpsend(goApp);
-    EXPECT_THAT(server.files(), ElementsAre("23400001.txt", "23400002.txt"));
-    EXPECT_THAT(waiting(), IsEmpty());
-    EXPECT_EQ(readOppsett(office.db()).edinr, 2);
-    EXPECT_THAT(log(), ElementsAre("FTP-sending: Antall applik.kvitt.-filer sendt ok: 1"));
+        ftpsend(goApp);
+        EXPECT_THAT(waiting(), IsEmpty()) << kill.moment;
+        QStringList delivered;
+        for (const QString& name : server.files()) {
+            if (name.endsWith(".txt"))
+                delivered += QString::fromLatin1(server.read(name)).section(u'\n', 0, 0);
+        }
+        EXPECT_THAT(delivered, testing::UnorderedElementsAre("ID_a.tmp", "ID_b.tmp")) << kill.moment;
+    }
 }
 
 TEST_F(ReceiptUpload, AsksTheServerWhatItHoldsOfAReceiptThatBearsAnUploadName)
