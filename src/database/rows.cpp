@@ -12,6 +12,14 @@ std::optional<Oppgjoer> findOppgjoer(Store& db, int oppgjoerid)
     return db.find<Oppgjoer>("WHERE oppgjoerid = ?", oppgjoerid);
 }
 
+void markReadingAnswered(Store& db, int oppgjoerid)
+{
+    db.execute("UPDATE oppgjoer SET innstatus = CASE innstatus WHEN ? THEN ? ELSE ? END"
+               " WHERE oppgjoerid = ? AND innstatus IN (?, ?)",
+               readingStage::toErrors, readingStage::fileToErrors, readingStage::fileToBackup, oppgjoerid,
+               readingStage::toBackup, readingStage::toErrors);
+}
+
 std::optional<Regning> findRegning(Store& db, int oppgjoerid, int lopenr)
 {
     return db.find<Regning>("WHERE oppgjoerid = ? AND lopenr = ?", oppgjoerid, lopenr);

@@ -11,6 +11,8 @@ namespace tambu {
 
 Oppsett readOppsett(Store& db);
 std::optional<Oppgjoer> findOppgjoer(Store& db, int oppgjoerid);
+/// Moves an unfinished reading on to where its control and receipt are done, and at most its file still waits.
+void markReadingAnswered(Store& db, int oppgjoerid);
 std::optional<Regning> findRegning(Store& db, int oppgjoerid, int lopenr);
 /// In the order of their line numbers.
 std::vector<Varelinj> linesOf(Store& db, int oppgjoerid, int lopenr);

@@ -24,9 +24,16 @@ struct Approval {
 
 /// How far the run that read a settlement has come with it, in `innstatus`.
 namespace readingStage {
-inline constexpr int finished = 0; ///< or read before runs recorded it
-inline constexpr int toBackup = 1; ///< stored; its file goes to the backup directory, and its control and receipt wait
-inline constexpr int toErrors = 2; ///< stored with faults; its file goes to the error directory, and its receipt waits
+inline constexpr int finished = 0;     ///< or read before runs recorded it
+inline constexpr int toBackup = 1;     ///< stored; its file goes to the backup directory; its control and receipt wait
+inline constexpr int toErrors = 2;     ///< stored with faults; its file goes to the error directory; its receipt waits
+inline constexpr int fileToBackup = 3; ///< controlled and answered; only its file still goes to the backup directory
+inline constexpr int fileToErrors = 4; ///< answered; only its file still goes to the error directory
+
+inline bool hadFaults(int stage)
+{
+    return stage == toErrors || stage == fileToErrors;
+}
 } // namespace readingStage
 
 /// A settlement: one department's claim for one month.

@@ -20,6 +20,8 @@ struct Environment {
     std::function<DirectoryUser(const QString&)> lookUpUser = lookUpDirectoryUser;
     std::chrono::milliseconds lockWait = std::chrono::seconds(4);
     std::chrono::milliseconds counterPause = std::chrono::seconds(1); ///< between the counters' tries
+    /// How long a settlement file written just now is watched for another program that is still writing it.
+    std::chrono::milliseconds quietFile = std::chrono::seconds(1);
 };
 
 /// The application object, passed around as `goApp`: one workstation's state, clock, database and user.

@@ -233,6 +233,24 @@ std::vector<FileEntry> listFiles(const QString& directory, const QString& patter
     return files;
 }
 
+QString FileStamp::text() const
+{
+    return QString::number(size) + u'/' + QString::number(modified);
+}
+
+std::optional<FileStamp> fileStamp(const QString& path)
+{
+    // An NFS client may answer a stat() from what it saw seconds ago, but asks the server at an open.
+    const int descriptor = ::open(toSystemPath(resolvePath(path)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FileStatus status{};
+    const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!known)
+        return std::nullopt;
+    return FileStamp{status.st_size, std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
 bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
 {
     const int access = mode.testFlag(QIODevice::WriteOnly) ? O_RDWR : O_RDONLY;

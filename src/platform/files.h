@@ -47,6 +47,19 @@ struct FileEntry {
 /// isTemporaryName().
 std::vector<FileEntry> listFiles(const QString& directory, const QString& pattern = "*");
 
+/// What tells one state of a file's contents from another.
+struct FileStamp {
+    qint64 size = 0;
+    qint64 modified = 0; ///< in nanoseconds since the epoch, as the file system keeps it
+
+    /// For the database.
+    QString text() const;
+    bool operator==(const FileStamp&) const = default;
+};
+
+/// Nothing when the file cannot be looked at.
+std::optional<FileStamp> fileStamp(const QString& path);
+
 /// Opens an ordinary file that exists, for reading or for both reading and writing.
 [[nodiscard]] bool openFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
 /// False also for a file that is marked read-only, which an administrator could open.

@@ -71,19 +71,14 @@ struct Importing : Job {
         putFiles(installation);
     }
 
-    void work(TAMBUApp& goApp) const override
-    {
-        // A file that was stored but not yet moved is read again, and the user gives up the first copy.
-        const auto left = goApp.db().query<int>("SELECT oppgjoerid FROM oppgjoer WHERE NOT kontrollert");
-        tamb4200(goApp, {});
-        for (const int id : left)
-            tamb4250(goApp, id);
-    }
+    /// The next run finishes what the one that died had stored: it files the file and controls the settlement.
+    void work(TAMBUApp& goApp) const override { tamb4200(goApp, {}); }
 
+    /// Each file read once.
     bool isDone(Store& db) const override
     {
-        return count(db, "oppgjoer WHERE NOT ugyldig") == settlements
-            && count(db, "oppgjoer WHERE NOT ugyldig AND kontrollert AND antallavvist = 0") == settlements;
+        return count(db, "oppgjoer") == settlements
+            && count(db, "oppgjoer WHERE kontrollert AND antallavvist = 0") == settlements;
     }
 
     void expectNothingHalfDone(Store& db, const ScriptedUi&) const override

@@ -92,6 +92,7 @@ Environment testEnvironment()
         .lookUpUser = [](const QString&) { return DirectoryUser{.failedStep = 1}; },
         .lockWait = std::chrono::milliseconds(5),
         .counterPause = std::chrono::milliseconds(0),
+        .quietFile = std::chrono::milliseconds(0),
     };
 }
 
@@ -100,6 +101,7 @@ Environment withRealWaits()
     Environment environment = testEnvironment();
     environment.lockWait = Environment().lockWait;
     environment.counterPause = Environment().counterPause;
+    environment.quietFile = Environment().quietFile;
     return environment;
 }
 

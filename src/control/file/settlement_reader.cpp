@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 namespace tambu {
 namespace {
 
@@ -52,8 +54,18 @@ void storeRows(Store& db, int oppgjoerid, InvoiceRows& rows)
     db.insertAll(rows.lines);
 }
 
+/// What the reading found of the file before it began.
+struct ReadFile {
+    QString name;
+    FileStamp stamp;
+};
+
+/// Another program still writes the file, or another workstation holds every settlement: nothing of the reading is
+/// kept, and the file waits for a later run.
+struct LeftAlone {};
+
 /// The work of the transaction. The parser has given its first rows, and with them the header.
-ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows& firstRows)
+ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows& firstRows, const ReadFile& file)
 {
     const Oppgjoer inFile = parser.header()->oppgjoer;
     updateRegisters(goApp, *parser.header());
@@ -67,6 +79,11 @@ ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows
         result.errorText = "Avbryter innlesning pga manglende intern oppgjørs-id";
         return result;
     }
+    // Until the run has finished with the settlement, its lock tells the others that this workstation is still at it.
+    RecordLock lock = goApp.locks().lockSettlementIfFree(result.id);
+    if (!lock)
+        throw LeftAlone();
+    lock.keep();
     result.number = NyOppgNr(goApp, inFile.orgnummer, inFile.avdelingsnr, inFile.oppgjoernr);
     if (result.number.isEmpty()) {
         result.id = 0;
@@ -82,13 +99,16 @@ ReadResult storeSettlement(TAMBUApp& goApp, SettlementParser parser, InvoiceRows
         storeRows(goApp.db(), result.id, rows);
     }
 
+    result.errorText = parser.errorText();
     Oppgjoer settlement = parser.header()->oppgjoer;
     settlement.oppgjoerid = result.id;
     settlement.oppgjoernr = result.number;
     settlement.logsignatur = goApp.BrukerId;
     settlement.logdato = goApp.today();
+    settlement.innfil = file.name;
+    settlement.innfilid = file.stamp.text();
+    settlement.innstatus = result.errorText.isEmpty() ? readingStage::toBackup : readingStage::toErrors;
     goApp.db().insert(settlement);
-    result.errorText = parser.errorText();
     return result;
 }
 
@@ -120,23 +140,59 @@ bool fileAway(const TAMBUApp& goApp, const QString& path, const QString& directo
     return isOnDiskette(path) ? copyFile(path, target) : moveFile(path, target);
 }
 
+/// Another program may still be writing a file that was written just now, with pauses between its lines. Such a file
+/// is watched for a moment; nothing when it changed meanwhile. The file system's clock may differ from ours, so a time
+/// ahead of it counts as just now.
+std::optional<FileStamp> stampOfQuietFile(TAMBUApp& goApp, const QString& path)
+{
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    if (!stamp)
+        return stamp;
+    using namespace std::chrono;
+    const milliseconds quiet = goApp.environment().quietFile;
+    const auto modified = time_point<system_clock, nanoseconds>(nanoseconds(stamp->modified));
+    const auto watchedUntil = std::min(modified + quiet, system_clock::now() + quiet);
+    if (system_clock::now() >= watchedUntil)
+        return stamp;
+    while (system_clock::now() < watchedUntil) {
+        goApp.ui().keepAlive();
+        std::this_thread::sleep_for(std::min(milliseconds(50), quiet));
+    }
+    return fileStamp(path) == stamp ? stamp : std::nullopt;
+}
+
 } // namespace
 
-ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
+bool fileReadSettlement(const TAMBUApp& goApp, const QString& path, bool hadFaults)
 {
+    return fileAway(goApp, path, hadFaults ? goApp.DirInnFeil : goApp.DirInnBu);
+}
+
+ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record)
+{
+    const auto recorded = [&](ReadResult result) {
+        if (record)
+            record(result);
+        return result;
+    };
     Ui& ui = goApp.ui();
     const QString directory = HentKat(path).isEmpty() ? goApp.DirInn : HentKat(path);
     if (!isDirectory(directory) && !isOnDiskette(directory)) {
         ui.message("Katalog for innlesning finnes ikke: " + directory);
-        return unreadable("Klarer ikke lese fra disk/diskettstasjon.");
+        return recorded(unreadable("Klarer ikke lese fra disk/diskettstasjon."));
     }
+
+    const QString source = joinPath(directory, HentFilNavn(path));
+    const bool isThere = fileStamp(source).has_value();
+    const std::optional<FileStamp> stamp = stampOfQuietFile(goApp, source);
+    if (isThere && !stamp)
+        return {.postponed = true};
 
     const QString countLabel = "Regninger lest inn:";
     StatusWindow status(ui, {"Innlesing av oppgjør " + leftAligned(goApp.CurrOppgjoerNr, 9) + " pågår.", countLabel});
-    const QString source = joinPath(directory, HentFilNavn(path));
     QFile file;
     if (!openPatiently(ui, file, source))
-        return unreadable("Klarer ikke lese fra fil " + shownPath(path));
+        return recorded(unreadable("Klarer ikke lese fra fil " + shownPath(path)));
 
     ui.escapePressed(); // an earlier press was not meant for this file
     LineReader lines(file, [&] { ui.keepAlive(); });
@@ -149,8 +205,21 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
 
     ReadResult result{.errorText = parser.errorText()};
     if (parser.header()) {
-        result = goApp.db().transaction([&] { return storeSettlement(goApp, parser, rows); });
+        const ReadFile read{HentFilNavn(source), stamp.value_or(FileStamp())};
+        try {
+            result = goApp.db().transaction([&] {
+                ReadResult stored = storeSettlement(goApp, parser, rows, read);
+                // All of it has been read now, so one that has changed or grown meanwhile is still being written.
+                if (fileStamp(source) != stamp)
+                    throw LeftAlone();
+                return recorded(stored);
+            });
+        } catch (const LeftAlone&) {
+            return {.postponed = true};
+        }
         takeCurrentNames(goApp, *parser.header());
+    } else {
+        result = recorded(result);
     }
     file.close();
 
@@ -160,7 +229,7 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path)
     // A settlement that got no id may get one in a later run. One whose number will not do never gets one, so its
     // file goes with the other faulty files.
     if (!result.aborted && result.id >= 0)
-        result.filed = fileAway(goApp, source, result.errorText.isEmpty() ? goApp.DirInnBu : goApp.DirInnFeil);
+        result.filed = fileReadSettlement(goApp, source, !result.errorText.isEmpty());
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/amount.h"
 
+#include <functional>
+
 namespace tambu {
 
 class TAMBUApp;
@@ -16,14 +18,28 @@ struct ReadResult {
     QString partner; ///< who carried the file, as its "SA" record says
     bool aborted = false;
     bool filed = false; ///< in the backup or error directory
+    /// Another program still writes the file, or another workstation holds every settlement: nothing was stored, and
+    /// the file waits for a later run.
+    bool postponed = false;
 
     bool hasSettlement() const { return id > 0; }
 };
 
+/// What the caller stores with the reading, in its transaction where it has one.
+using RecordOfReading = std::function<void(const ReadResult&)>;
+
 /// Reads a settlement file into the database, all of it or nothing, and then files it in the backup directory, or in
 /// the error directory when it had faults. Faults do not keep the rows from being stored, and neither does Esc.
 /// The file stays where it is after Esc, and when the settlement could get no id. One whose settlement could get no
-/// number goes to the error directory.
-ReadResult lesavfil(TAMBUApp& goApp, const QString& path);
+/// number goes to the error directory. A file that changes while it is read is still being written, and is left alone.
+///
+/// The new settlement records the file and where it goes, as an unfinished reading, and stays locked by this
+/// workstation; the caller marks the reading finished when it has done with it. A reading that a workstation left
+/// unfinished when it died is found by its lock being free (see fileReadSettlement()).
+ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record = {});
+
+/// Files a settlement file whose reading is stored; false when it stays where it is. An earlier file of the same name
+/// in the directory is never lost.
+bool fileReadSettlement(const TAMBUApp& goApp, const QString& path, bool hadFaults);
 
 } // namespace tambu

@@ -33,10 +33,9 @@ bool readInputDirectory(TAMBUApp& goApp, const RunHooks& hooks)
     const StatusWindow status(goApp.ui(), {"Automatisk innlesing av oppgjør.", howToStop});
     goApp.ui().discardKeys();
     const std::vector<WaitingFile> files = listfiler(goApp);
-    if (userAborts(goApp.ui()) || files.empty())
+    if (userAborts(goApp.ui()) || (files.empty() && !hasUnfinishedReadings(goApp)))
         return false;
-    utfoerktrl(goApp, hooks, files);
-    return true;
+    return utfoerktrl(goApp, hooks, files) || !files.empty();
 }
 
 std::vector<WaitingFile> listUnreadFiles(TAMBUApp& goApp)

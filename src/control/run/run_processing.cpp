@@ -15,6 +15,18 @@
 namespace tambu {
 namespace {
 
+/// Stored with the reading, so that a file is never read without its faults in the log.
+void logFaults(TAMBUApp& goApp, const ReadResult& read, const QString& path)
+{
+    if (read.errorText.isEmpty())
+        return;
+    const auto log = [&](const char* category, const QString& comment) {
+        loggpgm(goApp, {category, comment, std::max(read.id, 0), goApp.CurrOrgNummer, goApp.CurrAvdelingsNr});
+    };
+    log("InnlesingsFeil", read.errorText);
+    log("InnlesingsFeil2", shownPath(path));
+}
+
 /// Reads the row's file, and leaves its settlement current.
 void lesinn(TAMBUApp& goApp, RunRow& row)
 {
@@ -26,8 +38,10 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
     const QString path = joinPath(goApp.DirInn, row.file.name);
     {
         const WaitText wait(goApp.ui(), "Oppgjør leses inn fra fil " + shownPath(path) + " Vennligst vent...");
-        row.read = lesavfil(goApp, path);
+        row.read = lesavfil(goApp, path, [&](const ReadResult& read) { logFaults(goApp, read, path); });
     }
+    if (row.read.postponed)
+        return;
     row.messages = row.read.errorText;
     if (!row.read.remark.isEmpty())
         row.addNote(row.read.remark);
@@ -36,14 +50,45 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
         goApp.CurrOppgjoerNr = row.read.number;
     goApp.CurrOppgjoerId = std::max(row.read.id, 0);
     goApp.VisCurr();
+}
 
-    if (!row.read.errorText.isEmpty()) {
-        const auto log = [&](const char* category, const QString& comment) {
-            loggpgm(goApp, {category, comment, goApp.CurrOppgjoerId, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr});
-        };
-        log("InnlesingsFeil", row.read.errorText);
-        log("InnlesingsFeil2", shownPath(path));
-    }
+/// Whether a run has stored this file's reading, and has not yet filed it.
+bool isReadAlready(Store& db, const QString& path, const QString& name)
+{
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    return stamp
+        && db.value<bool>("SELECT 1 FROM oppgjoer WHERE innstatus <> ? AND innfil = ? AND innfilid = ?",
+                          readingStage::finished, name, stamp->text());
+}
+
+/// The run's row of a settlement whose reading another run stored, as that run would have made it.
+RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
+{
+    const bool hadFaults = readingStage::hadFaults(settlement.innstatus);
+    const QString faults = !hadFaults
+        ? QString()
+        : db.value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil' AND oppgjoerid = ?"
+                            " ORDER BY rowid DESC LIMIT 1",
+                            settlement.oppgjoerid);
+    RunRow row{
+        .file = {settlement.innfil,
+                 settlement.orgnummer,
+                 settlement.avdelingsnr,
+                 {},
+                 {},
+                 settlement.oppgjoernr,
+                 settlement.senddato,
+                 settlement.sumrefusjon},
+        .read = {.id = settlement.oppgjoerid,
+                 .number = settlement.oppgjoernr,
+                 .errorText = faults,
+                 .refund = settlement.sumrefusjon,
+                 .version = settlement.versjonkontroll,
+                 .partner = settlement.kommpart},
+        .marked = hadFaults,
+        .messages = faults,
+    };
+    return row;
 }
 
 void samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
@@ -92,6 +137,39 @@ public:
     {
     }
 
+    /// Finishes what runs stored and did not finish: those whose workstation died, and those that the user ended
+    /// before their files were filed. Another workstation's run that still goes on holds its settlements' locks.
+    void takeOverUnfinished()
+    {
+        Store& db = m_app.db();
+        for (const int id : db.query<int>("SELECT oppgjoerid FROM oppgjoer WHERE innstatus <> ? ORDER BY oppgjoerid",
+                                          readingStage::finished)) {
+            if (m_aborted || m_app.ui().stopPressed())
+                return;
+            RecordLock lock = m_app.locks().lockSettlementIfFree(id);
+            const std::optional<Oppgjoer> settlement = lock ? findOppgjoer(db, id) : std::nullopt;
+            if (!settlement || settlement->innstatus == readingStage::finished)
+                continue;
+            lock.keep();
+            bool filed = false;
+            attempt(m_app, [&] { filed = fileStoredReading(*settlement); });
+            // Where another workstation holds the file for a moment, a later run finishes the reading.
+            if (!filed)
+                continue;
+            const bool isAnswered = settlement->innstatus == readingStage::fileToBackup
+                || settlement->innstatus == readingStage::fileToErrors;
+            if (isAnswered) {
+                attempt(m_app, [&] { markFinished(id, true); });
+                continue;
+            }
+            RunRow row = rowOfStoredReading(db, *settlement);
+            row.read.filed = true;
+            m_app.SettCurr(id);
+            finish(row);
+            keep(std::move(row));
+        }
+    }
+
     void processFiles(const std::vector<WaitingFile>& files)
     {
         for (const WaitingFile& file : files) {
@@ -100,15 +178,21 @@ public:
             // Another workstation that runs at the same moment reads the files that it holds, or has filed them
             // since this one listed them. The claim lasts until the file has left the input directory. When the
             // directory itself has gone, that is nobody's work, and the reading says so.
-            const auto claim = FileClaim::take(joinPath(m_app.DirInn, file.name));
+            const QString path = joinPath(m_app.DirInn, file.name);
+            const auto claim = FileClaim::take(path);
             if (!claim && isDirectory(m_app.DirInn))
                 continue;
-            RunRow& row = m_uttab.emplace_back(RunRow{file, {.number = file.oppgjoernr}});
+            // The run that takes over its settlement files it.
+            if (claim && isReadAlready(m_app.db(), path, file.name))
+                continue;
+            RunRow row{file, {.number = file.oppgjoernr}};
             processFile(row);
-            row.leverandoerNavn = m_app.CurrLeverandoerNavn;
-            row.avdelingsNavn = m_app.CurrAvdelingsNavn;
+            if (!row.read.postponed)
+                keep(std::move(row));
         }
     }
+
+    bool hasRows() const { return !m_uttab.empty(); }
 
     void print()
     {
@@ -127,6 +211,8 @@ private:
     void processFile(RunRow& row)
     {
         const bool wasRead = attempt(m_app, [&] { lesinn(m_app, row); });
+        if (row.read.postponed)
+            return;
         m_aborted = row.read.aborted;
         if (!wasRead)
             row.mark("Innlesingen ble ikke fullført på grunn av en feil");
@@ -136,7 +222,14 @@ private:
             row.mark("Filen inneholder ikke noe oppgjør");
         if (m_aborted)
             row.addNote("Innlesing avbrutt av bruker");
+        // The next run files it, and controls and answers it, rather than reading it again.
+        if (!m_aborted || !row.read.hasSettlement())
+            finish(row);
+    }
 
+    /// The control, and at the local office the receipt; then the reading is finished.
+    void finish(RunRow& row)
+    {
         int receiptError = 0;
         if (row.read.hasSettlement() && !row.marked && !m_aborted
             && !attempt(m_app, [&] { receiptError = examine(row); }))
@@ -145,6 +238,37 @@ private:
         const bool isDone = row.read.hasSettlement() || row.read.filed;
         if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
             attempt(m_app, [&] { m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
+        if (row.read.hasSettlement())
+            attempt(m_app, [&] { markFinished(row.read.id, row.read.filed); });
+    }
+
+    /// Files the settlement file of a stored reading, unless it has left the input directory already. False when it
+    /// stays there.
+    bool fileStoredReading(const Oppgjoer& settlement) const
+    {
+        const QString path = joinPath(m_app.DirInn, settlement.innfil);
+        if (settlement.innfil.isEmpty() || !isReadAlready(m_app.db(), path, settlement.innfil))
+            return true;
+        const auto claim = FileClaim::take(path);
+        return claim && fileReadSettlement(m_app, path, readingStage::hadFaults(settlement.innstatus));
+    }
+
+    /// A file that could not be filed is filed by a later run, which does nothing else with it.
+    void markFinished(int oppgjoerid, bool isFiled) const
+    {
+        if (!isFiled) {
+            markReadingAnswered(m_app.db(), oppgjoerid);
+            return;
+        }
+        m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfil = '', innfilid = '' WHERE oppgjoerid = ?",
+                           readingStage::finished, oppgjoerid);
+    }
+
+    void keep(RunRow row)
+    {
+        row.leverandoerNavn = m_app.CurrLeverandoerNavn;
+        row.avdelingsNavn = m_app.CurrAvdelingsNavn;
+        m_uttab.push_back(std::move(row));
     }
 
     /// The settlement that the file gave, or else what the file said of it.
@@ -209,7 +333,7 @@ private:
 
 } // namespace
 
-void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files)
+bool utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files)
 {
     const auto letGo = qScopeGuard([&] {
         goApp.SettCurr(0);
@@ -217,11 +341,18 @@ void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<Waitin
     });
     goApp.SettCurr(0);
     Run run(goApp, hooks);
+    run.takeOverUnfinished();
     run.processFiles(files);
     if (goApp.isLocalOffice())
         uploadReceipts(goApp, hooks);
     goApp.SettCurr(0);
     run.print();
+    return run.hasRows();
+}
+
+bool hasUnfinishedReadings(TAMBUApp& goApp)
+{
+    return goApp.db().value<bool>("SELECT 1 FROM oppgjoer WHERE innstatus <> ?", readingStage::finished);
 }
 
 void uploadReceipts(TAMBUApp& goApp, const RunHooks& hooks)

@@ -19,10 +19,15 @@ struct RunHooks {
 };
 
 /// Reads, tests and controls the files in this order, and then makes the prints that the settings ask for. A file that
-/// another workstation holds, or that has gone since it was listed, is passed over without a word.
-/// Shift+F3 ends it after the file at hand; Esc does too, and leaves out the settlements' prints.
-/// Afterwards no settlement is current, and the workstation holds no record lock.
-void utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files);
+/// another workstation holds, or that has gone since it was listed, is passed over without a word, and so is one that
+/// another program is still writing. First it finishes the readings that runs before it stored and did not finish,
+/// as they would have: their files are filed, their settlements controlled and answered, and they are rows of this
+/// run. Shift+F3 ends it after the file at hand; Esc does too, and leaves out the settlements' prints.
+/// Afterwards no settlement is current, and the workstation holds no record lock. False when it had nothing to do.
+bool utfoerktrl(TAMBUApp& goApp, const RunHooks& hooks, const std::vector<WaitingFile>& files);
+
+/// Whether a run has stored a reading that it has not finished, perhaps because its workstation died.
+bool hasUnfinishedReadings(TAMBUApp& goApp);
 
 /// A failure of the upload that the user ignores does not end the run.
 void uploadReceipts(TAMBUApp& goApp, const RunHooks& hooks);

@@ -4,6 +4,7 @@
 #include "control/rules/invoice_id.h"
 #include "frame/counters.h"
 #include "frame/error_handler.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
@@ -67,6 +68,10 @@ TEST(SettlementReader, StoresWhatWasWrittenAndFilesTheFile)
     expected.signaturok = true;
     expected.logsignatur = "TST1234";
     expected.logdato = testDay;
+    // Until the caller has done with the reading, the row tells which file it was, as it was read.
+    expected.innfil = "a.txt";
+    expected.innfilid = fileStamp(reading.installation.path("innbu/a.txt")).value().text();
+    expected.innstatus = readingStage::toBackup;
     EXPECT_EQ(findOppgjoer(db, result.id), expected);
     for (Invoice& invoice : file.invoices) {
         invoice.regning.oppgjoerid = result.id;
