@@ -70,6 +70,28 @@ bool reserve(const QString& base, std::optional<FileClaim>& reservation)
     return false;
 }
 
+bool isRecordedAsSent(Store& db, const QString& name)
+{
+    return db.value<bool>("SELECT EXISTS (SELECT 1 FROM oppgjoer WHERE sendfil = ?)", name);
+}
+
+/// Where the file system gives a name by a link, a sender may have died after the link and before the old name went.
+bool isAlsoFinished(const SendPaths& paths)
+{
+    constexpr qint64 largestSendFile = qint64{1} << 30;
+    if (QFileInfo(resolvePath(paths.unfinished)).size() != QFileInfo(resolvePath(paths.finished)).size())
+        return false;
+    const std::optional<QByteArray> unfinished = readFile(paths.unfinished, largestSendFile);
+    return unfinished && unfinished == readFile(paths.finished, largestSendFile);
+}
+
+/// For a sender that died after its sending was recorded. Where the rename fails, the file waits for the next start.
+void finishHandOver(const SendPaths& paths)
+{
+    if (!renameFile(paths.unfinished, paths.finished) && isAlsoFinished(paths))
+        removeFile(paths.unfinished);
+}
+
 // Joined to a name, an empty directory would be the root.
 QString outputDirectory(const TAMBUApp& goApp)
 {
@@ -103,9 +125,14 @@ void removeForsakenSendFileNames(const TAMBUApp& goApp)
     const QString directory = outputDirectory(goApp);
     for (const FileEntry& file : listFiles(directory, "*.qd0")) {
         const QString path = joinPath(directory, file.name);
-        if (file.size > 0)
+        // A live sender holds its own until it has handed the file over or freed the name.
+        const std::optional<FileClaim> claim = FileClaim::take(path);
+        if (!claim)
             continue;
-        if (const std::optional<FileClaim> claim = FileClaim::take(path); claim && isEmpty(path))
+        const SendPaths paths{joinPath(directory, file.name.chopped(4) + ".qdx"), path};
+        if (!isEmpty(path) && isRecordedAsSent(goApp.db(), paths.name()))
+            finishHandOver(paths);
+        else
             removeFile(path);
     }
 }

@@ -22,7 +22,8 @@ std::optional<ReservedSendFile> reserveSendFileName(TAMBUApp& goApp);
 /// Frees a name under which nothing was written.
 void releaseSendFileName(const ReservedSendFile& reserved);
 
-/// Removes the names in the output directory that workstations reserved before they died.
+/// Clears what workstations that died left of their sendings in the output directory: a send file whose sending is
+/// recorded gets its finished name, and every other unfinished one, empty or not, is removed with its name.
 void removeForsakenSendFileNames(const TAMBUApp& goApp);
 
 } // namespace tambu

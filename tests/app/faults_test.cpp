@@ -1,4 +1,5 @@
 #include "admin/merge.h"
+#include "app/wiring.h"
 #include "control/run/automatic_run.h"
 #include "database/schema.h"
 #include "exchange/sending.h"
@@ -199,6 +200,7 @@ protected:
         EXPECT_TRUE(goApp.hasStarted());
         if (!goApp.hasStarted())
             return false;
+        runStepsBeforeMenu(goApp);
         Store& db = goApp.db();
         expectSoundDatabase(db);
         expectSoundSendFiles(job.installation, db);

@@ -51,6 +51,7 @@ TEST_F(Sending, HandsOverAFileThatReadsBackAsTheApprovedInvoices)
     EXPECT_EQ(goApp.CurrOppgjoerId, 0);
     EXPECT_EQ(row(id).sendtstatus, "XX-");
     EXPECT_EQ(row(id).sendtok, testDay);
+    EXPECT_EQ(row(id).sendfil, "250201A");
     ASSERT_THAT(sendFiles(), ElementsAre("250201A.qdx"));
     EXPECT_EQ(header("250201A.qdx"),
               "ID_TAMBU   _03140001_" + QByteArray("SERTIFIKAT").leftJustified(80) + "_8 _"
@@ -101,9 +102,9 @@ TEST_F(Sending, TakesBackTheNamesThatDeadWorkstationsReservedButNoLiveOnes)
     });
     ASSERT_TRUE(eventually([&] { return sendFiles().contains("250201A.qd0"); }));
     installation.write("ut/FORLATT1.qd0", "");
-    installation.write("ut/250301A.qd0", "ID_TAMBU"); // could not be renamed, and the user was told
+    installation.write("ut/250301A.qd0", "ID_TAMBU"); // written, but its sending was never recorded
     removeForsakenSendFileNames(goApp);
-    EXPECT_THAT(sendFiles(), ElementsAre("250201A.qd0", "250301A.qd0"));
+    EXPECT_THAT(sendFiles(), ElementsAre("250201A.qd0"));
 
     EXPECT_EQ(send({id}), 1);
     EXPECT_EQ(sendFiles().filter(QRegularExpression("^[A-Z0-9]{8}\\.qdx$")).size(), 1);
@@ -111,6 +112,24 @@ TEST_F(Sending, TakesBackTheNamesThatDeadWorkstationsReservedButNoLiveOnes)
     user.ui.answers = {true};
     EXPECT_EQ(send({second}), 1);
     EXPECT_THAT(sendFiles().filter("250201A"), ElementsAre("250201A.qdx"));
+}
+
+TEST_F(Sending, FinishesAtTheStartTheHandOverThatADeadWorkstationRecorded)
+{
+    const int second = addSendable(goApp, "20250202");
+    db.execute("UPDATE oppgjoer SET sendtstatus = 'X', sendfil = 'SENDT' WHERE oppgjoerid = ?", id);
+    db.execute("UPDATE oppgjoer SET sendtstatus = 'X', sendfil = 'LENKET' WHERE oppgjoerid = ?", second);
+    installation.write("ut/SENDT.qd0", "ID_TAMBU 1");
+    // Where the file system gives the name by a link, the sender died before the old name went.
+    installation.write("ut/LENKET.qd0", "ID_TAMBU 2");
+    installation.write("ut/LENKET.qdx", "ID_TAMBU 2");
+    installation.write("ut/ANNET.qd0", "ID_TAMBU 3");
+
+    removeForsakenSendFileNames(goApp);
+
+    EXPECT_THAT(sendFiles(), ElementsAre("LENKET.qdx", "SENDT.qdx"));
+    EXPECT_EQ(installation.read("ut/SENDT.qdx"), "ID_TAMBU 1");
+    EXPECT_EQ(installation.read("ut/LENKET.qdx"), "ID_TAMBU 2");
 }
 
 TEST_F(Sending, MarksNothingWhenTheTemporaryFileCannotBeWritten)
@@ -134,13 +153,25 @@ TEST_F(Sending, MarksNothingWhenTheCopyFails)
     EXPECT_FALSE(QFile::permissions(goApp.temporarySendFile()).testAnyFlags(QFile::ReadGroup | QFile::ReadOther));
 }
 
-TEST_F(Sending, MarksNothingWhenTheRenameFails)
+TEST_F(Sending, TakesBackTheRecordWhenTheRenameFails)
 {
+    db.execute("UPDATE oppgjoer SET sendtstatus = 'X X-', sendtok = ?, sendfil = 'TIDLIGERE'", testDay.addDays(-3));
     whileWriting([&] { QDir(installation.path("ut")).mkdir("250201A.qdx"); });
+    user.ui.answers = {true};
     EXPECT_EQ(send({id}), 0);
-    EXPECT_EQ(user.ui.shown.size(), 2);
+    EXPECT_THAT(user.ui.shown,
+                ElementsAre(HasText("forsøkt sendt tidligere"),
+                            "Klarte ikke å endre navnet fra \n" + goApp.DirUt + "/250201A.qd0 til " + goApp.DirUt
+                                + "/250201A.qdx\nOppgjøret ligger på fil " + goApp.DirUt + "/250201A.qd0",
+                            writeFailed));
     EXPECT_THAT(sendFiles(), ElementsAre("250201A.qd0"));
-    EXPECT_EQ(row(id).sendtstatus, "");
+    EXPECT_EQ(row(id).sendtstatus, "X X-");
+    EXPECT_EQ(row(id).sendtok, testDay.addDays(-3));
+    EXPECT_EQ(row(id).sendfil, "");
+
+    // The file, with the password, lies until the next start.
+    removeForsakenSendFileNames(goApp);
+    EXPECT_THAT(sendFiles(), IsEmpty());
 }
 
 TEST_F(Sending, HandsNothingOverThatCannotBeMarked)

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace tambu {
@@ -29,7 +30,7 @@ QString drawSendNumber(TAMBUApp& goApp)
 }
 
 /// The current settlement with today's send date; nothing when it or its department is gone.
-std::optional<Oppgjoer> stampSettlement(TAMBUApp& goApp)
+std::optional<Oppgjoer> stampSettlement(TAMBUApp& goApp, const SendPaths& paths)
 {
     Store& db = goApp.db();
     if (!findAvdeling(db, goApp.CurrOrgNummer, goApp.CurrAvdelingsNr))
@@ -37,6 +38,9 @@ std::optional<Oppgjoer> stampSettlement(TAMBUApp& goApp)
     changeSettlement(goApp, goApp.CurrOppgjoerId, [&] {
         db.execute("UPDATE oppgjoer SET senddato = ?, versjonsend = ? WHERE oppgjoerid = ?", goApp.today(), gcVersjon,
                    goApp.CurrOppgjoerId);
+        // The name is free again because the EDI program has taken the file that bore it. Were it still recorded, a
+        // start after a kill would hand over under it a file whose sending is not.
+        db.execute("UPDATE oppgjoer SET sendfil = '' WHERE sendfil = ?", paths.name());
     });
     return findOppgjoer(db, goApp.CurrOppgjoerId);
 }
@@ -86,25 +90,32 @@ bool savePrivateFile(const QString& path, const QByteArray& bytes)
     return written;
 }
 
-// The EDI program takes any .qdx it sees, so the file gets that name last, when the database is already ours and
-// nothing but the commit can fail.
-bool release(Store& db, const SendPaths& paths, const std::function<void()>& recordHandOver)
+// The EDI program takes any .qdx it sees, so the file gets that name only when the sending is recorded, and the
+// record names the file, so that a start after a kill between the two can finish the rename.
+bool release(TAMBUApp& goApp, const SendPaths& paths, const std::function<void()>& recordHandOver)
 {
-    struct NotRenamed {};
-    bool renamed = false;
-    auto withdraw = qScopeGuard([&] { removeFile(renamed ? paths.finished : paths.unfinished); });
-    try {
-        db.transaction([&] {
-            recordHandOver();
-            renamed = renamed || renameFile(paths.unfinished, paths.finished);
-            if (!renamed)
-                throw NotRenamed();
-        });
-    } catch (const NotRenamed&) {
-        // The unfinished file stays, and the user is told where.
-    }
+    Store& db = goApp.db();
+    const int id = goApp.CurrOppgjoerId;
+    std::optional<Oppgjoer> before;
+    auto withdraw = qScopeGuard([&] { removeFile(paths.unfinished); });
+    db.transaction([&] {
+        before = findOppgjoer(db, id);
+        recordHandOver();
+        db.execute("UPDATE oppgjoer SET sendfil = ? WHERE oppgjoerid = ?", paths.name(), id);
+    });
     withdraw.dismiss();
-    return renamed;
+    if (renameFile(paths.unfinished, paths.finished))
+        return true;
+    // Nothing went out, and the unfinished file stays only until the next start, as its name is no longer recorded.
+    // An earlier sending's name is not given back: its file is out, and the name may be another's by now.
+    if (!before)
+        return false;
+    db.transaction([&] {
+        db.execute(
+            "UPDATE oppgjoer SET sendtstatus = ?, sendtok = ?, sendfil = '' WHERE oppgjoerid = ? AND sendfil = ?",
+            before->sendtstatus, before->sendtok, id, paths.name());
+    });
+    return false;
 }
 
 bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,
@@ -119,7 +130,7 @@ bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,
         return false;
     }
     removeFile(temporary);
-    if (!release(goApp.db(), paths, recordHandOver)) {
+    if (!release(goApp, paths, recordHandOver)) {
         goApp.ui().message("Klarte ikke å endre navnet fra \n" + paths.unfinished + " til " + paths.finished
                            + "\nOppgjøret ligger på fil " + paths.unfinished);
         return false;
@@ -128,6 +139,11 @@ bool handOver(TAMBUApp& goApp, const QByteArray& bytes, const SendPaths& paths,
 }
 
 } // namespace
+
+QString SendPaths::name() const
+{
+    return QFileInfo(unfinished).completeBaseName();
+}
 
 QString unsendableTextError(const QString& what, const QString& entry)
 {
@@ -142,7 +158,7 @@ HandOver skrivfil(TAMBUApp& goApp, const SendPaths& paths, const EdiCredentials&
     // What a failed copy left behind holds a password.
     removeFile(goApp.temporarySendFile());
 
-    const std::optional<Oppgjoer> settlement = stampSettlement(goApp);
+    const std::optional<Oppgjoer> settlement = stampSettlement(goApp, paths);
     const QString sendNumber = drawSendNumber(goApp);
     if (!settlement)
         return HandOver::Failed;

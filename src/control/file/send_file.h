@@ -23,6 +23,9 @@ QString unsendableTextError(const QString& what, const QString& entry);
 struct SendPaths {
     QString finished;   ///< ".qdx"
     QString unfinished; ///< ".qd0"
+
+    /// Without directory or ending, as the settlement whose sending is recorded keeps it in `sendfil`.
+    QString name() const;
 };
 
 enum class HandOver {
@@ -33,7 +36,9 @@ enum class HandOver {
 };
 
 /// Writes the send file of the current settlement and hands it to the EDI program. `Done` only when the complete file
-/// stands under its finished name. `recordHandOver` runs in a transaction that is committed in just that case.
+/// stands under its finished name. `recordHandOver` runs in the transaction that records the file's name with the
+/// settlement; the file is renamed only once that is committed, and the record is taken back when the rename fails.
+/// A workstation that dies in between leaves the unfinished file for the next start to finish.
 [[nodiscard]] HandOver skrivfil(TAMBUApp& goApp, const SendPaths& paths, const EdiCredentials& credentials,
                                 const std::function<void()>& recordHandOver);
 
