@@ -1,10 +1,15 @@
 #include "soundness.h"
 
 #include "control/file/settlement_parser.h"
+#include "platform/files.h"
 #include "support/settlement_files.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
+#include <map>
 #include <numeric>
 
 namespace tambu::test {
@@ -44,6 +49,7 @@ int expectWholeClaim(const QString& path, Store& db)
     const auto [claim, invoices, lines] = expectSumsInHead(path);
     const Oppgjoer stored =
         db.find<Oppgjoer>("WHERE avdelingsnr = ? AND oppgjoernr = ?", claim.avdelingsnr, claim.oppgjoernr).value();
+    EXPECT_TRUE(stored.sendtstatus.startsWith(u'X')) << "handed over, and not marked as sent";
     EXPECT_EQ(claim.total(), stored.total());
     EXPECT_EQ(claim.fakturanr, stored.fakturanr);
     EXPECT_EQ(invoices, stored.antallgodkjent);
@@ -97,13 +103,36 @@ void expectSoundDatabase(Store& db)
         EXPECT_THAT(db.query<int>("SELECT oppgjoerid FROM " + std::string(flaw.where)), IsEmpty()) << flaw.name;
 }
 
-void expectSoundSendFiles(const Installation& installation, Store& db)
+QStringList filesHolding(const Installation& installation, const QByteArray& bytes)
 {
-    std::vector<int> handedOver;
-    for (const QString& name : installation.files("ut").filter(".qdx"))
-        handedOver.push_back(expectWholeClaim(installation.path("ut/" + name), db));
+    const QDir base(installation.path());
+    QStringList found;
+    QDirIterator files(base.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (readFile(path, 1 << 30).value_or(QByteArray()).contains(bytes))
+            found << base.relativeFilePath(path);
+    }
+    found.sort();
+    return found;
+}
+
+void expectSoundSendFiles(const Installation& installation, Store& db, const QString& taken)
+{
+    std::map<int, QStringList> filesOf;
+    for (const QString& directory : taken.isEmpty() ? QStringList{"ut"} : QStringList{"ut", taken}) {
+        for (const QString& name : installation.files(directory).filter(QRegularExpression("\\.qdx$"))) {
+            const QString path = directory + '/' + name;
+            filesOf[expectWholeClaim(installation.path(path), db)] << path;
+        }
+    }
+    for (const auto& [id, files] : filesOf)
+        EXPECT_EQ(files.size(), 1) << "settlement " << id << " in " << files.join(", ").toStdString();
     for (const int marked : db.query<int>("SELECT oppgjoerid FROM oppgjoer WHERE sendtstatus <> ''"))
-        EXPECT_THAT(handedOver, testing::Contains(marked));
+        EXPECT_TRUE(filesOf.contains(marked)) << "settlement " << marked << " is marked as sent";
+    // Such a file holds the password, and would be handed over without a record, or a second time, were it renamed.
+    for (const QString& name : installation.files("ut").filter(QRegularExpression("\\.qd0$")))
+        EXPECT_EQ(QFileInfo(installation.path("ut/" + name)).size(), 0) << name.toStdString();
 }
 
 } // namespace tambu::test

@@ -20,7 +20,12 @@ struct SentClaim {
 /// The send file can be read, and its sums by part, country and booking code are those of the invoices in it.
 SentClaim expectSumsInHead(const QString& path);
 
-/// Every ".qdx" file holds the whole of a settlement's claim, and every settlement marked as sent has one.
-void expectSoundSendFiles(const Installation& installation, Store& db);
+/// The files under the installation, its temp directory included, that hold the bytes, sorted.
+QStringList filesHolding(const Installation& installation, const QByteArray& bytes);
+
+/// Every ".qdx" file in the output directory, and in `taken` where the EDI program has put those it took, holds the
+/// whole of a settlement's claim; every settlement marked as sent has one, and none has two, since nothing here sends
+/// one again. No unfinished file holds a send file.
+void expectSoundSendFiles(const Installation& installation, Store& db, const QString& taken = {});
 
 } // namespace tambu::test
