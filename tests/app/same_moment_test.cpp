@@ -2,6 +2,7 @@
 #include "app/wiring.h"
 #include "control/credit/crediting.h"
 #include "control/run/automatic_run.h"
+#include "exchange/office_receipt.h"
 #include "exchange/receipt_reader.h"
 #include "exchange/receipt_upload.h"
 #include "exchange/sending.h"
@@ -10,11 +11,13 @@
 #include "platform/text.h"
 #include "soundness.h"
 #include "support/child_process.h"
+#include "support/dying.h"
 #include "support/ftp_server.h"
 #include "support/settlement_files.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -178,6 +181,18 @@ struct Reading : Job {
         : Job(std::move(jobName), reading)
         , edition(reading)
     {
+        QDir(installation.path()).mkdir("utok");
+    }
+
+    /// The settlement numbers that the local office's receipts in the upload directory name, each once for each.
+    QStringList receiptsInUtok() const
+    {
+        QStringList numbers;
+        for (const QString& receipt : installation.files("utok").filter(QRegularExpression("\\.tmp$"))) {
+            const QByteArray firstLine = installation.read("utok/" + receipt).split('\n').first();
+            numbers << QString::fromLatin1(firstLine.split('_').value(4)).trimmed();
+        }
+        return numbers;
     }
 
     void play(int round) override
@@ -200,7 +215,7 @@ struct Reading : Job {
                 user.ui.answers = {true};
                 user.ui.answers.resize(1 + 2 * filesInRun, false);
                 begin();
-                tamb4200(user.goApp, {.respons = [](auto&&...) {}, .ftpsend = [](auto&) {}});
+                tamb4200(user.goApp, {.respons = respons, .ftpsend = [](auto&) {}});
                 EXPECT_THAT(user.ui.errors, IsEmpty());
                 if (const QStringList refusal = user.ui.shown.filter("En annen bruker leser inn"); !refusal.isEmpty()) {
                     EXPECT_EQ(edition, Edition::LocalOffice);
@@ -229,6 +244,10 @@ struct Reading : Job {
                                       " WHERE kategori LIKE 'InnlesingsFeil%'"),
                     IsEmpty());
         EXPECT_THAT(installation.files("inn"), IsEmpty());
+        // The local office answers each file that it has read, once; the others answer none.
+        const QStringList receipts = receiptsInUtok();
+        for (const QString& number : numbers)
+            EXPECT_EQ(receipts.count(number), edition == Edition::LocalOffice ? 1 : 0) << number.toStdString();
         expectSoundDatabase(db);
     }
 
@@ -349,27 +368,33 @@ struct Uploads : Job {
     FtpServer server{{"slow STOR 0.4"}};
 };
 
-/// Holds still at the first check for Esc at which `holdsNow` is true.
-class HoldingUi : public ScriptedUi {
-public:
-    std::function<bool()> holdsNow;
-    std::function<void()> hold;
-
-    bool escapePressed() override
-    {
-        if (holdsNow && holdsNow()) {
-            holdsNow = {};
-            hold();
-        }
-        return ScriptedUi::escapePressed();
-    }
-};
-
 constexpr int invoicesToSend = 20;
 
-/// Two workshop workstations send the same settlements at the same moment. Then one is killed while it writes its send
-/// file, and another holds still with the name of its own reserved; the next start clears what the dead one left, and
-/// nothing of the other's.
+/// A moment of a sending: just before or just after the (skip + 1)-th file operation of a kind.
+struct SendingMoment {
+    FileOperation operation;
+    Moment moment;
+    int skip;
+};
+
+const std::pair<FileOperation, const char*> fileOperations[] = {
+    {FileOperation::Open, "open"},
+    {FileOperation::Rename, "rename"},
+    {FileOperation::Link, "link"},
+    {FileOperation::Unlink, "unlink"},
+};
+
+/// Whether the process is stopped by a signal, from the state after its name in /proc.
+bool isStopped(pid_t process)
+{
+    const auto status = readFile(QString("/proc/%1/stat").arg(process), 4096);
+    const qsizetype end = status ? status->lastIndexOf(')') : -1;
+    return end >= 0 && status->mid(end + 2, 1) == "T";
+}
+
+/// Two workshop workstations send the same settlements at the same moment. Then one is killed at a moment drawn among
+/// the file operations of a sending, and another is stopped with its send file written into its reserved name and its
+/// temporary copy still there; the next start finishes or clears what the dead one left, and nothing of the other's.
 struct Sending : Job {
     Sending()
         : Job("sending at the workshop", Edition::Workshop)
@@ -412,43 +437,72 @@ struct Sending : Job {
         return names;
     }
 
-    /// Is killed as soon as the send file's temporary copy is there, which holds the password.
-    void sendUntilKilled(int id) const
+    /// How many operations of each kind a sending makes, each kind counted on a settlement of its own, beyond the
+    /// numbers of the rounds.
+    void countOperations()
     {
-        Workstation user(installation.seenFrom(1), Edition::Workshop, withRealWaits());
-        const QByteArray temporary = QFile::encodeName(user.goApp.temporarySendFile());
-        std::atomic<bool> done = false;
-        std::thread watcher([&] {
-            while (!done && ::access(temporary.constData(), F_OK) != 0) {}
-            if (!done)
-                std::raise(SIGKILL);
-        });
-        sendSettlements(user.goApp, {id}, credentials, {});
-        done = true;
-        watcher.join();
+        const std::vector<int> ids = importSettlements(590, std::size(fileOperations));
+        ASSERT_EQ(ids.size(), std::size(fileOperations));
+        for (std::size_t kind = 0; kind < ids.size(); ++kind) {
+            const QTemporaryDir notes;
+            Child counting([&] {
+                Workstation user(installation.seenFrom(1), Edition::Workshop, withRealWaits());
+                countFrom(fileOperations[kind].first, "");
+                EXPECT_EQ(sendSettlements(user.goApp, {ids[kind]}, credentials, {}), 1);
+                const int seen = operationsSeen();
+                EXPECT_TRUE(saveFile(notes.filePath("seen"), QByteArray::number(seen)));
+            });
+            ASSERT_EQ(counting.wait(), ChildProcess::Ending::Succeeded);
+            operationsOfASending[fileOperations[kind].first] = readFile(notes.filePath("seen"), 20).value().toInt();
+        }
     }
 
-    /// Holds still, once it has reserved the name of its send file, until the file `go` is there. It notes the name
-    /// of its temporary copy in the file `holding`, or `sent` when it never held.
+    /// Each round takes the next kind of operation that a sending makes, and draws one of its operations of that kind.
+    SendingMoment drawMoment(int round) const
+    {
+        QRandomGenerator random(round);
+        std::vector<FileOperation> made;
+        for (const auto& [operation, seen] : operationsOfASending) {
+            if (seen > 0)
+                made.push_back(operation);
+        }
+        const FileOperation operation = made.at(round % made.size());
+        const Moment moment = random.bounded(2) == 0 ? Moment::Before : Moment::After;
+        return {operation, moment, random.bounded(operationsOfASending.at(operation))};
+    }
+
+    void sendUntilKilled(int id, const SendingMoment& at) const
+    {
+        Workstation user(installation.seenFrom(1), Edition::Workshop, withRealWaits());
+        dieAt(at.operation, "", at.moment, at.skip);
+        sendSettlements(user.goApp, {id}, credentials, {});
+    }
+
+    /// Stops once its send file is in the reserved name and before its temporary copy is removed, which happen after
+    /// the second removal of such a copy has begun: the first makes room for the copy. It notes its process id in the
+    /// file `process` first, and the name of its copy in `copy`.
     void sendSlowly(int id, const QTemporaryDir& notes) const
     {
-        HoldingUi ui;
-        Environment environment = withRealWaits();
-        environment.clock = [] { return QDateTime(testDay, QTime(10, 30)); };
-        TAMBUApp goApp(Edition::Workshop, ui, environment);
-        goApp.Init(installation.seenFrom(2).iniPath());
-        const QStringList before = reservations();
-        ui.holdsNow = [&] { return reservations() != before; };
-        ui.hold = [&] {
-            EXPECT_TRUE(saveFile(notes.filePath("holding"), QFileInfo(goApp.temporarySendFile()).fileName().toUtf8()));
-            EXPECT_TRUE(eventually([&] { return QFileInfo::exists(notes.filePath("go")); }));
-        };
-        EXPECT_EQ(sendSettlements(goApp, {id}, credentials, {}), 1);
-        EXPECT_TRUE(saveFile(notes.filePath("sent"), ""));
+        Workstation user(installation.seenFrom(2), Edition::Workshop, withRealWaits());
+        EXPECT_TRUE(saveFile(notes.filePath("copy"), QFileInfo(user.goApp.temporarySendFile()).fileName().toUtf8()));
+        EXPECT_TRUE(saveFile(notes.filePath("process"), QByteArray::number(::getpid())));
+        stopAt(FileOperation::Unlink, "/tmpu", Moment::Before, 1);
+        EXPECT_EQ(sendSettlements(user.goApp, {id}, credentials, {}), 1);
+    }
+
+    /// What the dead one left that the next start must see to: its written send file, an empty reserved name, its
+    /// temporary copy.
+    void noteWhatTheDeadLeft(const QStringList& written)
+    {
+        leftWritten += !written.isEmpty();
+        leftEmpty += !reservations(true).isEmpty();
+        leftCopy += !temporaryFiles().isEmpty();
     }
 
     void play(int round) override
     {
+        if (operationsOfASending.empty())
+            countOperations();
         const std::vector<int> ids = importSettlements(round * 5, 5);
         std::vector<int> together = importSettlements(round * 5, 3, 2);
         ASSERT_EQ(ids.size(), 5);
@@ -473,25 +527,32 @@ struct Sending : Job {
         EXPECT_THAT(installation.files("ut").filter(QRegularExpression("\\.qd0$")), IsEmpty());
         expectSoundDatabase(db);
 
-        Child dying([&] { sendUntilKilled(ids[3]); });
-        kills += dying.wait() == ChildProcess::Ending::Killed;
-        const QStringList leftByTheDead = reservations(true);
+        const SendingMoment moment = drawMoment(round);
+        SCOPED_TRACE(QString("killed %1 operation %2 of its kind %3")
+                         .arg(moment.moment == Moment::Before ? "before" : "after")
+                         .arg(moment.skip + 1)
+                         .arg(static_cast<int>(moment.operation))
+                         .toStdString());
+        Child dying([&] { sendUntilKilled(ids[3], moment); });
+        const ChildProcess::Ending ending = dying.wait();
+        ASSERT_NE(ending, ChildProcess::Ending::Failed);
+        const bool killed = ending == ChildProcess::Ending::Killed;
+        killsAt[moment.operation] += killed;
         const QStringList before = reservations();
+        const QStringList written = without(before, reservations(true));
+        noteWhatTheDeadLeft(written);
 
         const QTemporaryDir notes;
         Child living([&] { sendSlowly(ids[4], notes); });
         const auto noted = [&](const QString& note) { return QFileInfo::exists(notes.filePath(note)); };
-        ASSERT_TRUE(eventually([&] { return noted("holding") || noted("sent"); }));
-        holds += noted("holding");
-        const auto without = [](QStringList names, const QStringList& others) {
-            for (const QString& other : others)
-                names.removeAll(other);
-            return names;
-        };
+        ASSERT_TRUE(eventually([&] { return noted("process"); }));
+        const pid_t process = readFile(notes.filePath("process"), 20).value().toInt();
+        ASSERT_TRUE(eventually([&] { return isStopped(process); }));
         const QStringList reservedByTheLiving = without(reservations(), before);
-        const auto holding = readFile(notes.filePath("holding"), 100);
-        const QStringList copyOfTheLiving =
-            holding && temporaryFiles().contains(QString(*holding)) ? QStringList{QString(*holding)} : QStringList();
+        const QStringList copyOfTheLiving = {QString(readFile(notes.filePath("copy"), 100).value())};
+        EXPECT_THAT(without(copyOfTheLiving, temporaryFiles()), IsEmpty()) << "stopped before its copy was made";
+        EXPECT_THAT(reservations(true), testing::Not(testing::Contains(reservedByTheLiving.value(0))))
+            << "stopped before its send file was written";
         {
             // The next start. Where it gives up, the test is told what it showed.
             ScriptedUi ui;
@@ -504,24 +565,53 @@ struct Sending : Job {
             } catch (const ProgramAborted&) {
                 ADD_FAILURE() << "the next start ended: " << ui.shown.join(u'\n').toStdString();
             }
-            EXPECT_THAT(without(temporaryFiles(), copyOfTheLiving), IsEmpty()) << "left by the dead, with the password";
-            EXPECT_THAT(without(reservations(true), reservedByTheLiving), IsEmpty()) << "left by the dead";
-            EXPECT_EQ(without(reservations(), before), reservedByTheLiving) << "the living one's";
-            EXPECT_THAT(without(copyOfTheLiving, temporaryFiles()), IsEmpty()) << "the living one's copy";
+            EXPECT_EQ(temporaryFiles(), copyOfTheLiving) << "the dead one's copy, or the living one's";
+            EXPECT_EQ(reservations(), reservedByTheLiving) << "left by the dead, or the living one's";
+            EXPECT_THAT(reservations(true), IsEmpty()) << "the living one's send file, written";
+            QStringList withThePassword = {"temp/" + copyOfTheLiving.value(0)};
+            for (const QString& file : installation.files("ut").filter(QRegularExpression("\\.(qdx|qd0)$")))
+                withThePassword << "ut/" + file;
+            withThePassword.sort();
+            EXPECT_EQ(filesHolding(installation, credentials.password.toLatin1()), withThePassword);
+            for (const QString& file : written)
+                finished += installation.files("ut").contains(file.chopped(4) + ".qdx");
         }
-        EXPECT_TRUE(saveFile(notes.filePath("go"), ""));
+        EXPECT_EQ(::kill(process, SIGCONT), 0);
         EXPECT_EQ(living.wait(), ChildProcess::Ending::Succeeded);
         EXPECT_EQ(findOppgjoer(db, ids[4]).value().sendtstatus, "X");
+        sentByTheDead += killed && !findOppgjoer(db, ids[3]).value().sendtstatus.isEmpty();
         expectSoundSendFiles(installation, db);
+    }
+
+    static QStringList without(QStringList names, const QStringList& others)
+    {
+        for (const QString& other : others)
+            names.removeAll(other);
+        return names;
     }
 
     std::string summary() const override
     {
-        return std::to_string(kills) + " killed while writing, " + std::to_string(holds) + " held";
+        std::string killed;
+        int kills = 0;
+        for (const auto& [operation, called] : fileOperations) {
+            const int at = killsAt.contains(operation) ? killsAt.at(operation) : 0;
+            kills += at;
+            killed += at > 0 ? std::string(killed.empty() ? "" : ", ") + called + " " + std::to_string(at) : "";
+        }
+        return std::to_string(kills) + " killed (" + killed + "), " + std::to_string(sentByTheDead)
+            + " of them sent; the dead left a written send file " + std::to_string(leftWritten) + " times ("
+            + std::to_string(finished) + " finished at the start), an empty name " + std::to_string(leftEmpty)
+            + ", a temporary copy " + std::to_string(leftCopy);
     }
 
-    int kills = 0;
-    int holds = 0;
+    std::map<FileOperation, int> operationsOfASending;
+    std::map<FileOperation, int> killsAt;
+    int sentByTheDead = 0;
+    int leftWritten = 0;
+    int leftEmpty = 0;
+    int leftCopy = 0;
+    int finished = 0;
 };
 
 /// An open credit settlement waits. One workstation credits another invoice, which goes into it, while another marks
