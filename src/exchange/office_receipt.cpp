@@ -1,6 +1,7 @@
 #include "exchange/office_receipt.h"
 
 #include "database/record_locks.h"
+#include "database/rows.h"
 #include "frame/logs.h"
 #include "platform/code_page.h"
 #include "platform/file_claim.h"
@@ -144,16 +145,16 @@ void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
     if (claim && !written)
         removeFile(unfinished);
 
-    // The number is used, written or not. The settlement's record of its receipt ends the run's work on the reading,
-    // and lets whoever finds the .tm0 that a dead workstation left know that it is to be uploaded.
+    // The number is used, written or not. The settlement's record of its receipt marks its reading answered, and lets
+    // whoever finds the .tm0 that a dead workstation left know that it is to be uploaded.
     Store& db = goApp.db();
     db.transaction([&] {
         db.execute("UPDATE oppsett SET ftpmeldnr = ?", *number);
         if (written && isSettlement) {
             db.execute("UPDATE oppgjoer SET kvittfil = '' WHERE kvittfil = ? AND oppgjoerid <> ?", name,
                        settlement.oppgjoerid);
-            db.execute("UPDATE oppgjoer SET kvittfil = ?, innstatus = ? WHERE oppgjoerid = ?", name,
-                       readingStage::finished, settlement.oppgjoerid);
+            db.execute("UPDATE oppgjoer SET kvittfil = ? WHERE oppgjoerid = ?", name, settlement.oppgjoerid);
+            markReadingAnswered(db, settlement.oppgjoerid);
         }
     });
 

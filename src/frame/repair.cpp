@@ -178,14 +178,16 @@ void removeForgottenRepairs(const QString& dataDirectory)
     files.removeDuplicates();
     // The drafts with their journals, and a draft or copy aside that Qt had not yet named, which it does only once the
     // file is complete: until then it bears six letters of chance where the file system cannot make a file without a
-    // name. The database's own name with such letters is left alone, since a copy that someone made could bear it.
+    // name. The database's own name with such letters is left alone, since a copy that someone made could bear it, and
+    // so is the draft of a file that is missing, which only the installer makes.
     static const QRegularExpression forgotten(
         QRegularExpression::anchoredPattern(
-            QString("(?:%1)\\.(?:(?:ny|gml)(?:-journal)?|(?:ny|gml|skadet-[0-9]{8}-[0-9]+)\\.[A-Za-z0-9]{6})")
+            QString("(%1)\\.(?:(?:ny|gml)(?:-journal)?|(?:ny|gml|skadet-[0-9]{8}-[0-9]+)\\.[A-Za-z0-9]{6})")
                 .arg(files.join(u'|'))),
         QRegularExpression::CaseInsensitiveOption);
     for (const FileEntry& file : listFiles(dataDirectory)) {
-        if (forgotten.match(file.name).hasMatch())
+        const QRegularExpressionMatch match = forgotten.match(file.name);
+        if (match.hasMatch() && fileExists(joinPath(dataDirectory, match.captured(1))))
             removeFile(joinPath(dataDirectory, file.name));
     }
 }

@@ -181,7 +181,7 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
             }
             if (ofSettlement) {
                 EXPECT_EQ(findOppgjoer(office.db(), settlement.oppgjoerid).value().innstatus,
-                          kill.isAnswered ? readingStage::finished : readingStage::toBackup)
+                          kill.isAnswered ? readingStage::fileToBackup : readingStage::toBackup)
                     << name;
             }
         }

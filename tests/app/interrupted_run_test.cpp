@@ -1,0 +1,152 @@
+#include "app/wiring.h"
+#include "control/run/automatic_run.h"
+#include "platform/files.h"
+#include "soundness.h"
+#include "support/child_process.h"
+#include "support/dying.h"
+#include "support/ftp_server.h"
+#include "support/settlement_files.h"
+
+#include <QRegularExpression>
+
+#include <map>
+
+// A workstation that dies at any moment of an automatic run, once it has stored something, leaves work that the next
+// run finishes, once: each file is read once and filed, its settlement controlled, and at the local office answered
+// once, at the agency.
+
+namespace tambu::test {
+namespace {
+
+using testing::IsEmpty;
+
+const QStringList numbers = {"20250201", "20250202"};
+
+struct Stop {
+    const char* what;
+    FileOperation operation;
+    QString pattern;
+    Moment moment;
+};
+
+// Each transaction ends with the deletion of its journal, so the first two stops fall on every commit of the run.
+const Stop stops[] = {
+    {"as a transaction commits", FileOperation::Unlink, "TAMBU.db-journal", Moment::Before},
+    {"after a transaction", FileOperation::Unlink, "TAMBU.db-journal", Moment::After},
+    {"as a file is filed", FileOperation::Rename, "inn/", Moment::Before},
+    {"after a file is filed", FileOperation::Rename, "inn/", Moment::After},
+    {"as a receipt gets its name", FileOperation::Rename, ".tm0", Moment::Before},
+    {"after a receipt got its name", FileOperation::Rename, ".tm0", Moment::After},
+};
+
+class InterruptedWork {
+public:
+    explicit InterruptedWork(Edition edition)
+        : m_edition(edition)
+    {
+        if (edition == Edition::LocalOffice)
+            m_agency.emplace();
+        for (int n = 0; n < numbers.size(); ++n) {
+            SettlementFile file = fileOfInvoices(10 * n, 3);
+            file.oppgjoer.oppgjoernr = numbers[n];
+            installation.write("inn/" + numbers[n], bytesOf(file));
+        }
+    }
+
+    /// Nothing when the run was not killed, having got beyond the stop.
+    bool runUntil(const Stop& stop, int skip) const
+    {
+        ChildProcess dying([&] {
+            Workstation user(installation, m_edition);
+            dieAt(stop.operation, stop.pattern, stop.moment, skip);
+            run(user);
+        });
+        return dying.wait() == ChildProcess::Ending::Killed;
+    }
+
+    void runAgain() const
+    {
+        Workstation user(installation, m_edition);
+        run(user);
+        EXPECT_THAT(user.ui.errors, IsEmpty());
+    }
+
+    void expectEachFileReadOnceAndFinished() const
+    {
+        Workstation observer(installation, m_edition);
+        Store& db = observer.db();
+        EXPECT_EQ(db.query<QString>("SELECT substr(oppgjoernr, 1, 8) FROM oppgjoer WHERE NOT ugyldig AND kontrollert"
+                                    " AND antallavvist = 0 AND innstatus = 0 ORDER BY 1"),
+                  std::vector<QString>(numbers.begin(), numbers.end()));
+        EXPECT_EQ(db.value<int>("SELECT count(*) FROM oppgjoer"), numbers.size());
+        EXPECT_THAT(installation.files("inn"), IsEmpty());
+        EXPECT_EQ(installation.files("innbu"), numbers);
+        expectSoundDatabase(db);
+        if (m_edition == Edition::LocalOffice) {
+            EXPECT_EQ(receiptsAtTheAgency(), (std::map<QString, int>{{numbers[0], 1}, {numbers[1], 1}}));
+            EXPECT_THAT(installation.files("utok"), IsEmpty());
+        }
+    }
+
+    Installation installation;
+
+private:
+    void run(Workstation& user) const
+    {
+        // To go on, and not to register the department's dates, for which the local office asks at each file.
+        user.ui.answers = {true};
+        user.ui.answers.resize(1 + 2 * numbers.size(), false);
+        if (m_agency)
+            m_agency->serve(user.goApp);
+        tamb4200(user.goApp, runHooks(user.goApp));
+    }
+
+    /// How many receipts name each settlement.
+    std::map<QString, int> receiptsAtTheAgency() const
+    {
+        std::map<QString, int> answered;
+        for (const QString& name : m_agency->files()) {
+            const QRegularExpression number("_(2025020[12])_");
+            ++answered[number.match(QString::fromLatin1(m_agency->read(name))).captured(1)];
+        }
+        return answered;
+    }
+
+    Edition m_edition;
+    std::optional<FtpServer> m_agency;
+};
+
+/// Kills a run at each stop in turn, and runs again.
+void expectTheNextRunToFinish(Edition edition)
+{
+    for (const Stop& stop : stops) {
+        for (int skip = 0;; ++skip) {
+            SCOPED_TRACE(std::string("killed ") + stop.what + ", " + std::to_string(skip) + " passed over");
+            const InterruptedWork run(edition);
+            if (!run.runUntil(stop, skip))
+                break;
+            run.runAgain();
+            run.expectEachFileReadOnceAndFinished();
+            if (testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(InterruptedRun, AtTheWorkshop)
+{
+    expectTheNextRunToFinish(Edition::Workshop);
+}
+
+TEST(InterruptedRun, AtTheLocalOffice)
+{
+    expectTheNextRunToFinish(Edition::LocalOffice);
+}
+
+TEST(InterruptedRun, AtTheHeadOffice)
+{
+    expectTheNextRunToFinish(Edition::HeadOffice);
+}
+
+} // namespace
+} // namespace tambu::test
