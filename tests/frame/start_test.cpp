@@ -214,6 +214,27 @@ TEST(Start, NeverCreatesADatabase)
     EXPECT_THAT(user.ui.shown, ElementsAre(HasText("Katalog for databasefiler finnes ikke,")));
 }
 
+TEST(Start, LeavesTheFilesBesideTheDatabaseThatNoRepairLeft)
+{
+    const Installation installation;
+    const QStringList others = {"TAMBU.db.backup", "TAMBU.db.skadet-20250314-1", "kopi.db.ny"};
+    for (const QString& name : others)
+        installation.write("data/" + name, "x");
+    {
+        const Workstation user(installation, Edition::Workshop);
+    }
+    EXPECT_THAT(installation.files("data"), testing::IsSupersetOf(others));
+
+    // The installer makes a missing file as a draft first.
+    removeFile(installation.path("data/trkontor.db"));
+    installation.write("data/trkontor.db.ny", "x");
+    const WorkingDirectory forTheErrorLog(installation.path());
+    ScriptedUi ui;
+    TAMBUApp goApp(Edition::Workshop, ui, testEnvironment());
+    EXPECT_THROW(goApp.Init(installation.iniPath()), ProgramAborted);
+    EXPECT_THAT(installation.files("data"), testing::Contains("trkontor.db.ny"));
+}
+
 TEST(Start, AProductRegisterWithoutTheActivityAidFieldHasNoActivityAids)
 {
     const Installation installation;
