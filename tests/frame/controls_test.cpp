@@ -31,14 +31,17 @@ protected:
     QFormLayout* fields = new QFormLayout(&form);
 };
 
-/// A title and nothing to close, shrink, grow or move it by.
-void expectFixed(const QWidget& window)
+/// A title, a close button only where one is wanted, and nothing to shrink or grow it by.
+void expectFixed(const QWidget& window, bool closable = false)
 {
     const Qt::WindowFlags flags = window.windowFlags();
-    EXPECT_TRUE(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint)) << window.objectName().toStdString();
-    for (const Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
-                                        Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
-        EXPECT_FALSE(flags.testFlag(button)) << window.objectName().toStdString() << ' ' << button;
+    const std::string name = window.objectName().toStdString();
+    EXPECT_TRUE(flags.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint)) << name;
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), closable) << name;
+    // Qt gives a close button a window menu too; what the window manager is told leaves that out.
+    EXPECT_TRUE(closable || !flags.testFlag(Qt::WindowSystemMenuHint)) << name;
+    for (const Qt::WindowType button : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+        EXPECT_FALSE(flags.testFlag(button)) << name << ' ' << button;
 }
 
 TEST_F(Controls, AQuestionCanBeNeitherClosedNorPutOutOfSight)
@@ -58,6 +61,27 @@ TEST_F(Controls, AQuestionCanBeNeitherClosedNorPutOutOfSight)
 
     for (const char* name : {"STATUS", "meld", "thermomete"})
         expectFixed(ActivityWindow(name, "TAMBU"));
+}
+
+TEST_F(Controls, AMessageBoxIsClosedAsByEscButNotPutOutOfSight)
+{
+    const auto tryToHide = [](const Screen& screen) {
+        expectFixed(screen.dialog(), true);
+        screen.dialog().setWindowState(Qt::WindowMinimized);
+        EXPECT_TRUE(screen.isOpen());
+        EXPECT_FALSE(screen.dialog().isMinimized());
+        screen.dialog().close();
+        EXPECT_FALSE(screen.isOpen());
+    };
+    using Buttons = MessageBox::Buttons;
+    for (const auto& [buttons, answerOfEsc] :
+         {std::pair(Buttons::Ok, true), std::pair(Buttons::OkCancel, false), std::pair(Buttons::YesNo, false)}) {
+        bool answer = !answerOfEsc;
+        operate([&] { answer = showMessageBox({.text = "Melding", .buttons = buttons}); }, {{"", tryToHide}});
+        EXPECT_EQ(answer, answerOfEsc) << static_cast<int>(buttons);
+    }
+    operate([] { showNotice("Melding", std::nullopt); }, {{"notice", tryToHide}});
+    operate([&] { EXPECT_FALSE(okkode(user.goApp, {"Linje"})); }, {{"okkode", tryToHide}});
 }
 
 TEST_F(Controls, ABoxIsLeftWhenFullAndByEnterButNotByClosing)

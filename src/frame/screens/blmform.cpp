@@ -43,6 +43,8 @@ blmform::blmform(TAMBUApp& application, const QString& objectName, const QString
     setObjectName(objectName);
     setWindowTitle(title);
     setModal(true);
+    if (!options.movable)
+        keepInSight(*this, {.close = options.closable});
     if (options.logsUsage)
         loggbruk(goApp, u'F' + objectName);
 }
@@ -92,8 +94,6 @@ blmform& blmform::of(const QWidget& control)
 void blmform::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_options.movable)
-        pinWindow(*windowHandle());
     // Enter presses the button that has the focus, so the style must show which one before Tab has been used.
     setAttribute(Qt::WA_KeyboardFocusChange);
     if (event->spontaneous() || isMaximized())
@@ -109,14 +109,6 @@ void blmform::showEvent(QShowEvent* event)
     place.moveBottomRight({std::min(place.right(), room.right()), std::min(place.bottom(), room.bottom())});
     place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
     setGeometry(place);
-}
-
-// A question that the user has put out of sight would leave the program waiting with no window to answer in.
-void blmform::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (!m_options.movable && event->type() == QEvent::WindowStateChange && isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool isEnter(const QKeyEvent& event)

@@ -14,7 +14,7 @@ struct FormOptions {
     bool logsUsage = true;
     bool closable = true;     ///< by the close box and by Esc
     bool maximisable = false; ///< has a maximise button
-    bool movable = true;      ///< also by the window manager, which otherwise may give it buttons of its own
+    bool movable = true;      ///< false: pinned in place and kept in sight, as a question is
 };
 
 /// The base of every screen: modal, centred over the main window, and entered in the usage log when it is made.
@@ -52,7 +52,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
     TAMBUApp& goApp;
 

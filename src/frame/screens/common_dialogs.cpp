@@ -7,6 +7,7 @@
 #include "frame/screens/controls.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/window_manager.h"
 
 #include <QBoxLayout>
 #include <QMessageBox>
@@ -23,6 +24,8 @@ public:
     {
         setObjectName("notice");
         setWindowTitle(gcSystem);
+        // Closing it does what a key does.
+        keepInSight(*this, {.close = true, .move = true});
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(layout->contentsMargins() * 2);
         layout->addWidget(new blmlabel(text));
@@ -77,6 +80,8 @@ bool showMessageBox(const MessageBox& box)
 {
     using Buttons = MessageBox::Buttons;
     QMessageBox window(topWindow());
+    // Every box has an answer for Esc, the last button, which its close button gives too.
+    keepInSight(window, {.close = true, .move = true});
     window.setWindowTitle(box.title);
     window.setTextFormat(Qt::PlainText);
     window.setText(splitLines(box.text).join(u'\n'));
@@ -142,6 +147,8 @@ bool blm0050(TAMBUApp& goApp, const QStringList& lines)
 bool okkode(TAMBUApp& goApp, const QStringList& lines)
 {
     blmform form(goApp, "okkode", "Melding", {.logsUsage = false});
+    // A message window rather than a screen, which the user may move; Esc and its close button answer "Avbryt".
+    keepInSight(form, {.close = true, .move = true});
     const QStringList explanation = {
         "Du har prøvd å utføre en operasjon som normalt ikke er",
         "tilgjengelig. Hvis du har gyldig grunn kan du likevel",
