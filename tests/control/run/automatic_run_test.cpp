@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace tambu::test {
 namespace {
@@ -28,8 +30,8 @@ SettlementFile numberedFile(int sequence)
 }
 
 struct Office {
-    explicit Office(Edition edition)
-        : user(installation, edition)
+    explicit Office(Edition edition, Environment environment = testEnvironment())
+        : user(installation, edition, std::move(environment))
     {
         user.db().insert(Leverandoer{"999999999", "TESTVERKSTED"});
         user.db().insert(Avdeling{"999999999", "00001", "TESTAVDELING", "99990000001", "2340", QDate(2010, 1, 1)});
@@ -290,6 +292,47 @@ TEST(AutomaticRun, AnOfficeTakesTheWholeFileInPlaceOfOneThatWasCut)
     EXPECT_THAT(office.states(),
                 ElementsAre("20250201 Automatisk v/nytt oppgjør", "20250201A ok", "20250201B Automatisk v/nytt oppgjør",
                             "20250201C Automatisk, identisk oppgjør"));
+}
+
+TEST(AutomaticRun, LeavesAFileThatIsStillBeingWrittenForALaterRun)
+{
+    for (const Edition edition : {Edition::Workshop, Edition::LocalOffice}) {
+        Environment watchful = testEnvironment();
+        watchful.quietFile = Environment().quietFile;
+        Office office(edition, watchful);
+        // Another program writes it line by line, as an invoicing system would, and the run starts meanwhile.
+        QFile file(office.installation.path("inn/a.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray whole = bytesOf(validFile(150));
+        std::atomic<bool> hasBegun = false;
+        std::thread writer([&] {
+            for (qsizetype start = 0; start < whole.size();) {
+                const qsizetype end = whole.indexOf('\n', start) + 1;
+                file.write(whole.mid(start, end > 0 ? end - start : -1));
+                file.flush();
+                start = end > 0 ? end : whole.size();
+                hasBegun = start > 200;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            file.close();
+        });
+        while (!hasBegun)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        office.run();
+        writer.join();
+
+        EXPECT_THAT(office.states(), IsEmpty());
+        EXPECT_EQ(office.user.db().value<int>("SELECT count(*) FROM logg WHERE kategori LIKE 'Innlesings%'"), 0);
+        EXPECT_THAT(office.installation.files("inn"), ElementsAre("a.txt"));
+        EXPECT_THAT(office.user.ui.errors, IsEmpty());
+        EXPECT_THAT(office.exchanged, office.user.goApp.isLocalOffice() ? QStringList{"upload"} : QStringList());
+        office.exchanged.clear();
+
+        office.run();
+        EXPECT_THAT(office.states(), ElementsAre("20250201 ok"));
+        EXPECT_EQ(office.user.db().value<int>("SELECT antallregn FROM oppgjoer"), 150);
+        EXPECT_THAT(office.installation.files("innbu"), ElementsAre("a.txt"));
+    }
 }
 
 TEST(AutomaticRun, StopsOrAbortsAtTheKeys)
