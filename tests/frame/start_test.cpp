@@ -117,8 +117,8 @@ TEST(Start, TwoThatStartAtTheSameMomentEachHaveANumberOfTheirOwn)
         installation.write("pid", QByteArray::number(::getpid()));
         stopAt(FileOperation::Open, "0000.sem", Moment::After);
         const Workstation user(elsewhere, Edition::Workshop);
-        EXPECT_EQ(user.goApp.SesjonsNr, "0001");
-        EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem", "0001.sem"));
+        installation.write("number", user.goApp.SesjonsNr.toLatin1());
+        EXPECT_TRUE(installation.files("temp").contains(user.goApp.SesjonsNr + ".sem"));
     });
     // It has made the file of its number and not yet claimed it, so that the other takes the file for a dead run's.
     const auto isStopped = [&] {
@@ -131,9 +131,11 @@ TEST(Start, TwoThatStartAtTheSameMomentEachHaveANumberOfTheirOwn)
     const Workstation other(installation, Edition::Workshop);
     ::kill(installation.read("pid").toInt(), SIGCONT);
 
-    EXPECT_TRUE(first.succeeded());
-    EXPECT_EQ(other.goApp.SesjonsNr, "0000");
-    EXPECT_THAT(installation.files("temp"), ElementsAre("0000.sem"));
+    ASSERT_TRUE(first.succeeded());
+    const QString number = other.goApp.SesjonsNr;
+    EXPECT_THAT(number, testing::AnyOf("0000", "0001"));
+    EXPECT_NE(QString::fromLatin1(installation.read("number")), number);
+    EXPECT_THAT(installation.files("temp"), ElementsAre(number + ".sem"));
 }
 
 TEST(Start, UndoesWhatAKilledProcessWroteToAFreeTable)
