@@ -27,6 +27,8 @@ struct Stop {
     FileOperation operation;
     QString pattern;
     Moment moment;
+    bool asOnNfs = false;          ///< which gives a new name by a link and an unlink
+    bool ofTheLocalOffice = false; ///< which alone writes receipts
 };
 
 // Each transaction ends with the deletion of its journal, so the first two stops fall on every commit of the run.
@@ -35,8 +37,10 @@ const Stop stops[] = {
     {"after a transaction", FileOperation::Unlink, "TAMBU.db-journal", Moment::After},
     {"as a file is filed", FileOperation::Rename, "inn/", Moment::Before},
     {"after a file is filed", FileOperation::Rename, "inn/", Moment::After},
-    {"as a receipt gets its name", FileOperation::Rename, ".tm0", Moment::Before},
-    {"after a receipt got its name", FileOperation::Rename, ".tm0", Moment::After},
+    {"as a receipt gets its name", FileOperation::Rename, ".tm0", Moment::Before, false, true},
+    {"after a receipt got its name", FileOperation::Rename, ".tm0", Moment::After, false, true},
+    {"between the link and the unlink of a filing", FileOperation::Link, "inn/", Moment::After, true},
+    {"between the link and the unlink of a receipt's name", FileOperation::Link, ".tm0", Moment::After, true, true},
 };
 
 class InterruptedWork {
@@ -58,6 +62,8 @@ public:
     {
         ChildProcess dying([&] {
             Workstation user(installation, m_edition);
+            if (stop.asOnNfs)
+                renameAsNfsDoes();
             dieAt(stop.operation, stop.pattern, stop.moment, skip);
             run(user);
         });
@@ -120,7 +126,10 @@ private:
 void expectTheNextRunToFinish(Edition edition)
 {
     for (const Stop& stop : stops) {
-        for (int skip = 0;; ++skip) {
+        if (stop.ofTheLocalOffice && edition != Edition::LocalOffice)
+            continue;
+        int skip = 0;
+        for (;; ++skip) {
             SCOPED_TRACE(std::string("killed ") + stop.what + ", " + std::to_string(skip) + " passed over");
             const InterruptedWork run(edition);
             if (!run.runUntil(stop, skip))
@@ -130,6 +139,7 @@ void expectTheNextRunToFinish(Edition edition)
             if (testing::Test::HasFailure())
                 return;
         }
+        EXPECT_GT(skip, 0) << "never killed " << stop.what;
     }
 }
 

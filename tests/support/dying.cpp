@@ -1,6 +1,7 @@
 #include "support/dying.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
@@ -25,6 +26,7 @@ struct Trap {
 };
 
 Trap trap;
+std::atomic<bool> refusesNoReplace = false;
 
 void set(FileOperation operation, const QString& pattern, bool kills, Moment moment, int skip, int signal = SIGKILL)
 {
@@ -82,6 +84,11 @@ mode_t modeOf(int flags, va_list arguments)
 void dieAt(FileOperation operation, const QString& pattern, Moment moment, int skip)
 {
     set(operation, pattern, true, moment, skip);
+}
+
+void renameAsNfsDoes()
+{
+    refusesNoReplace = true;
 }
 
 void stopAt(FileOperation operation, const QString& pattern, Moment moment, int skip)
@@ -166,6 +173,10 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
 int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned int flags) noexcept
 {
     static const auto real = next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    if ((flags & RENAME_NOREPLACE) && tambu::test::refusesNoReplace) {
+        errno = EINVAL;
+        return -1;
+    }
     return around(isChosen(FileOperation::Rename, from, to),
                   [&] { return real(fromDirectory, from, toDirectory, to, flags); });
 }

@@ -5,6 +5,8 @@
 #include "control/run/automatic_run.h"
 #include "support/screen_driver.h"
 
+#include <thread>
+
 #include <sys/resource.h>
 
 namespace tambu::benchmark {
@@ -48,8 +50,12 @@ RunFigures measureRun(const test::Installation& installation, const Batch& batch
         writeFiles(installation, batch);
         return true;
     });
+    // As files that have lain there a moment: the run watches one that was written just now for a writer still at it.
+    std::this_thread::sleep_for(Environment().quietFile);
     return inOwnProcess([&] {
-        test::RunningProgram program(Edition::Workshop);
+        Environment environment = test::testEnvironment();
+        environment.quietFile = Environment().quietFile;
+        test::RunningProgram program(Edition::Workshop, environment);
         require(program.start(installation.iniPath()), "the program started");
         TAMBUApp& goApp = program.app();
         const int before = approvedInvoices(goApp.db());

@@ -52,6 +52,12 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
     goApp.VisCurr();
 }
 
+/// Where a settlement file from the input directory is filed.
+QStringList filedPaths(const TAMBUApp& goApp, const QString& name)
+{
+    return {joinPath(goApp.DirInnBu, name), joinPath(goApp.DirInnFeil, name)};
+}
+
 /// Whether a run has stored this file's reading, and has not yet filed it.
 bool isReadAlready(Store& db, const QString& path, const QString& name)
 {
@@ -179,7 +185,7 @@ public:
             // since this one listed them. The claim lasts until the file has left the input directory. When the
             // directory itself has gone, that is nobody's work, and the reading says so.
             const QString path = joinPath(m_app.DirInn, file.name);
-            const auto claim = FileClaim::take(path);
+            const auto claim = FileClaim::take(path, filedPaths(m_app, file.name));
             if (!claim && isDirectory(m_app.DirInn))
                 continue;
             // The run that takes over its settlement files it.
@@ -249,8 +255,12 @@ private:
         const QString path = joinPath(m_app.DirInn, settlement.innfil);
         if (settlement.innfil.isEmpty() || !isReadAlready(m_app.db(), path, settlement.innfil))
             return true;
-        const auto claim = FileClaim::take(path);
-        return claim && fileReadSettlement(m_app, path, readingStage::hadFaults(settlement.innstatus));
+        // A claim finishes a filing that a workstation left half done, where the file system moves by a link and an
+        // unlink, and gets nothing.
+        const auto claim = FileClaim::take(path, filedPaths(m_app, settlement.innfil));
+        if (!claim)
+            return !isReadAlready(m_app.db(), path, settlement.innfil);
+        return fileReadSettlement(m_app, path, readingStage::hadFaults(settlement.innstatus));
     }
 
     /// A file that could not be filed is filed by a later run, which does nothing else with it.
