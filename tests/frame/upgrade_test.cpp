@@ -107,6 +107,18 @@ TEST_F(Upgrade, MovesTheDataOfTheFirstVersion)
     EXPECT_THAT(db.select<Varelinj>("WHERE oppgjoerid = 2"), ElementsAre(line));
 }
 
+TEST_F(Upgrade, GivesADatabaseOfThisVersionTheFieldsThatWereAddedSince)
+{
+    // As a database made before the settlements recorded their files.
+    for (const char* field : {"innfil", "innfilid", "innstatus", "sendfil", "kvittering", "kvittfil"})
+        change(QString("ALTER TABLE oppgjoer DROP COLUMN %1").arg(field));
+
+    const Workstation user(installation, Edition::Workshop);
+
+    EXPECT_EQ(schemaOf(user.db()), freshSchema);
+    EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM oppgjoer WHERE innstatus = 0 AND sendfil = ''"), 3);
+}
+
 struct VersionCase {
     int version;
     std::vector<Amount> sumegenbet;
