@@ -149,12 +149,12 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
         FileOperation operation;
         Moment when;
         bool isAnswered; ///< else the reading is still to be answered
+        bool asNfs = false;
     } cases[] = {
         {"made", FileOperation::Open, Moment::After, false},
         {"committed", FileOperation::Rename, Moment::Before, true},
         {"renamed", FileOperation::Rename, Moment::After, true},
-        // Where the file system renames by a link and an unlink; elsewhere it is not killed.
-        {"linked", FileOperation::Unlink, Moment::Before, true},
+        {"linked, as NFS renames", FileOperation::Unlink, Moment::Before, true, true},
     };
     for (const auto& kill : cases) {
         for (const bool ofSettlement : {true, false}) {
@@ -167,10 +167,12 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
             ChildProcess dying([&] {
                 Workstation running(installation, Edition::LocalOffice);
                 running.goApp.SettCurr(settlement.oppgjoerid);
+                if (kill.asNfs)
+                    renameAsNfsDoes();
                 dieAt(kill.operation, ".tm0", kill.when);
                 respons(running.goApp, settlement, 0);
             });
-            ASSERT_NE(dying.wait(), ChildProcess::Ending::Failed) << name;
+            ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << name;
 
             ftpsend(office.goApp);
             ftpsend(office.goApp);

@@ -14,6 +14,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambu::test {
@@ -240,10 +241,10 @@ TEST_F(ReceiptUpload, AReceiptWhoseSenderDiedIsAtTheAgencyOnce)
         FileOperation operation;
         QString pattern;
         Moment when;
+        bool asNfs = false;
     } cases[] = {
         {"renamed to its upload name", FileOperation::Rename, "b.tmp", Moment::After},
-        // Where the file system renames by a link and an unlink; elsewhere it is not killed.
-        {"linked to its upload name", FileOperation::Unlink, "b.tmp", Moment::Before},
+        {"linked to its upload name, as NFS renames", FileOperation::Unlink, "b.tmp", Moment::Before, true},
         {"opened for the upload", FileOperation::Open, "23400002.tmp", Moment::After},
         {"renamed on the server", FileOperation::Unlink, "23400002.tmp", Moment::Before},
     };
@@ -255,10 +256,12 @@ TEST_F(ReceiptUpload, AReceiptWhoseSenderDiedIsAtTheAgencyOnce)
         ChildProcess dying([&] {
             Workstation starting(installation, Edition::LocalOffice);
             server.serve(starting.goApp);
+            if (kill.asNfs)
+                renameAsNfsDoes();
             dieAt(kill.operation, kill.pattern, kill.when);
             ftpsend(starting.goApp);
         });
-        ASSERT_NE(dying.wait(), ChildProcess::Ending::Failed) << kill.moment;
+        ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << kill.moment;
 
         ftpsend(goApp);
         EXPECT_THAT(waiting(), IsEmpty()) << kill.moment;
@@ -306,9 +309,11 @@ TEST_F(ReceiptUpload, AReceiptLeftUnderTwoNamesIsSentOnce)
     const std::pair<QString, QString> names[] = {{"a.tmp", "23400001.tmp"}, {"23400009.tmp", "23400002.tmp"}};
     for (const auto& [listed, upload] : names) {
         addReceipts({listed});
-        ASSERT_EQ(::link(QFile::encodeName(installation.path("utok/" + listed)).constData(),
-                         QFile::encodeName(installation.path("utok/" + upload)).constData()),
-                  0);
+        const QByteArray second = QFile::encodeName(installation.path("utok/" + upload));
+        ASSERT_EQ(::link(QFile::encodeName(installation.path("utok/" + listed)).constData(), second.constData()), 0);
+        // Such a file system renames without links, and cannot leave a file so.
+        if (struct stat status = {}; ::stat(second.constData(), &status) != 0 || status.st_nlink < 2)
+            GTEST_SKIP() << "the file system tells no second name";
         const qsizetype sentBefore = server.files().size();
         ftpsend(goApp);
         EXPECT_THAT(waiting(), IsEmpty()) << listed.toStdString();

@@ -17,6 +17,7 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambu::test {
@@ -168,6 +169,13 @@ TEST(LockFile, RefusesWhatAnSmbServerWouldGetWrong)
     EXPECT_THROW(file.unlock({10, 10}), std::logic_error);
 }
 
+/// Where the tests run against a file server, a directory on the first workstation's mount.
+QString onFirstMount(const QString& name)
+{
+    const QString mount = qEnvironmentVariable("TAMBU_MOUNTS").section(u' ', 0, 0, QString::SectionSkipEmpty);
+    return QDir(mount.isEmpty() ? QDir::tempPath() : mount).filePath(name);
+}
+
 TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
 {
     const QTemporaryDir root;
@@ -203,7 +211,7 @@ TEST(FileClaim, OneHolderAtATimeAndNoneForAFileThatHasGoneOrIsReplaced)
 
 TEST(FileClaim, IsRefusedWhereTheFileWasReplacedUnderItsNameBeforeItWasLocked)
 {
-    const QTemporaryDir root;
+    const QTemporaryDir root(onFirstMount("claim-XXXXXX"));
     const QString path = root.filePath("a.ok1");
     const QString pidFile = root.filePath("taker");
     ASSERT_TRUE(saveFile(path, "old"));
@@ -228,7 +236,7 @@ TEST(FileClaim, IsRefusedWhereTheFileWasReplacedUnderItsNameBeforeItWasLocked)
 
 TEST(FileClaim, FinishesAMoveThatADeadWorkstationLeftBetweenItsLinkAndItsUnlink)
 {
-    const QTemporaryDir root;
+    const QTemporaryDir root(onFirstMount("claim-XXXXXX"));
     QDir(root.path()).mkdir("innbu");
     const QString path = root.filePath("a.txt");
     const QString target = root.filePath("innbu/a.txt");
@@ -245,6 +253,9 @@ TEST(FileClaim, FinishesAMoveThatADeadWorkstationLeftBetweenItsLinkAndItsUnlink)
     const QStringList movedTo = {root.filePath("innfeil/a.txt"), target};
 
     leave(target);
+    // Such a file system renames without links, and cannot leave a file so.
+    if (struct stat status = {}; ::stat(QFile::encodeName(target).constData(), &status) != 0 || status.st_nlink < 2)
+        GTEST_SKIP() << "the file system tells no second name";
     EXPECT_FALSE(FileClaim::take(path, movedTo));
     EXPECT_FALSE(QFile::exists(path)) << "the move is finished";
     EXPECT_EQ(readFile(target, 10), "SA");
