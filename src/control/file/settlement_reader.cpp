@@ -131,10 +131,23 @@ QString unusedBackupPath(const TAMBUApp& goApp, const QString& directory)
     }
 }
 
+/// A move to another disk copies the file and then removes it, and a workstation that died in between left both.
+bool isCopyOf(const QString& path, const QString& original)
+{
+    constexpr qint64 largestFile = qint64{1} << 30;
+    const auto stamp = fileStamp(path);
+    if (!stamp || !fileStamp(original) || stamp->size != fileStamp(original)->size)
+        return false;
+    const std::optional<QByteArray> bytes = readFile(path, largestFile);
+    return bytes && bytes == readFile(original, largestFile);
+}
+
 /// Whatever fails here leaves the file where it is; an earlier file of the same name is never lost.
 bool fileAway(const TAMBUApp& goApp, const QString& path, const QString& directory)
 {
     const QString target = joinPath(directory, HentFilNavn(path));
+    if (!isOnDiskette(path) && isCopyOf(target, path))
+        return removeFile(path);
     if (fileExists(target) && !renameFile(target, unusedBackupPath(goApp, directory)))
         return false;
     return isOnDiskette(path) ? copyFile(path, target) : moveFile(path, target);

@@ -259,6 +259,25 @@ TEST(SettlementReader, KeepsTheFileAfterEscapeOrWithoutABackupDirectory)
     EXPECT_THAT(reading.installation.files("inn"), ElementsAre("a.txt"));
 }
 
+TEST(SettlementReader, KeepsAnEarlierFileOfTheSameNameButNotACopyOfItsOwn)
+{
+    Reading reading;
+    const QByteArray earlier = bytesOf(validFile(2));
+    reading.installation.write("innbu/a.txt", earlier);
+    const QByteArray file = bytesOf(validFile(1));
+    EXPECT_TRUE(reading.read(file).filed);
+    const QStringList filed = reading.installation.files("innbu");
+    ASSERT_EQ(filed.size(), 2);
+    EXPECT_TRUE(filed[0].endsWith(".REN"));
+    EXPECT_EQ(reading.installation.read("innbu/" + filed[0]), earlier);
+
+    // As a move to another disk leaves it when it is cut short between the copy and the removal.
+    reading.installation.write("inn/a.txt", file);
+    EXPECT_TRUE(fileReadSettlement(reading.user.goApp, reading.installation.path("inn/a.txt"), false));
+    EXPECT_THAT(reading.installation.files("inn"), IsEmpty());
+    EXPECT_EQ(reading.installation.files("innbu"), filed);
+}
+
 TEST(SettlementReader, StoresAllOrNothingOfAFileTooBigForOneBatch)
 {
     const int lineCount = SettlementParser::maxRowsAtOnce + 10;
