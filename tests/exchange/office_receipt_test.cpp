@@ -3,6 +3,7 @@
 #include "exchange/receipt_reader.h"
 #include "exchange/receipt_upload.h"
 #include "platform/file_claim.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/child_process.h"
 #include "support/dying.h"
@@ -12,11 +13,45 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tambu::test {
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+/// Whether the file system shows the two names as one file with more than one name, as a move by a link leaves it.
+bool showsAsOneFile(const QString& first, const QString& second)
+{
+    struct stat named = {};
+    struct stat linked = {};
+    const auto statusOf = [](const QString& path, struct stat& status) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return known;
+    };
+    return statusOf(first, named) && statusOf(second, linked) && named.st_ino == linked.st_ino
+        && named.st_dev == linked.st_dev && named.st_nlink > 1;
+}
+
+/// Whether a file that a move by a link and an unlink left half way shows there as one file under two names. Where it
+/// does not, the file system renames without links, as an SMB server does, and cannot leave a file so.
+bool showsSecondNames(const QString& directory)
+{
+    const QString first = QDir(directory).filePath("probe.lnk");
+    const QString second = QDir(directory).filePath("probe2.lnk");
+    const bool linked = saveFile(first, "x")
+        && ::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0;
+    const bool shows = linked && showsAsOneFile(first, second);
+    QFile::remove(first);
+    QFile::remove(second);
+    return shows;
+}
 
 struct OfficeReceipt : testing::Test {
     OfficeReceipt()
@@ -157,6 +192,8 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
         {"linked, as NFS renames", FileOperation::Unlink, Moment::Before, true, true},
     };
     for (const auto& kill : cases) {
+        if (kill.asNfs && !showsSecondNames(installation.path("utok")))
+            continue;
         for (const bool ofSettlement : {true, false}) {
             const std::string name =
                 std::string(kill.moment) + (ofSettlement ? "" : ", of a file without a settlement");

@@ -1,17 +1,20 @@
 #include "exchange/receipt_upload.h"
 
 #include "platform/file_claim.h"
+#include "platform/files.h"
 #include "support/child_process.h"
 #include "support/dying.h"
 #include "support/ftp_server.h"
 #include "support/workstation.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,6 +47,37 @@ private:
     int m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in m_address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
 };
+
+/// Whether the file system shows the two names as one file with more than one name, as a move by a link leaves it.
+/// One that renames without links cannot leave a file so, and may not tell.
+bool showsAsOneFile(const QString& first, const QString& second)
+{
+    struct stat named = {};
+    struct stat linked = {};
+    const auto statusOf = [](const QString& path, struct stat& status) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return known;
+    };
+    return statusOf(first, named) && statusOf(second, linked) && named.st_ino == linked.st_ino
+        && named.st_dev == linked.st_dev && named.st_nlink > 1;
+}
+
+/// Whether a file that a move by a link and an unlink left half way shows there as one file under two names. Where it
+/// does not, the file system renames without links, as an SMB server does, and cannot leave a file so.
+bool showsSecondNames(const QString& directory)
+{
+    const QString first = QDir(directory).filePath("probe.lnk");
+    const QString second = QDir(directory).filePath("probe2.lnk");
+    const bool linked = saveFile(first, "x")
+        && ::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0;
+    const bool shows = linked && showsAsOneFile(first, second);
+    QFile::remove(first);
+    QFile::remove(second);
+    return shows;
+}
 
 struct ReceiptUpload : testing::Test {
     void addReceipts(const QStringList& names) const
@@ -249,6 +283,8 @@ TEST_F(ReceiptUpload, AReceiptWhoseSenderDiedIsAtTheAgencyOnce)
         {"renamed on the server", FileOperation::Unlink, "23400002.tmp", Moment::Before},
     };
     for (const auto& kill : cases) {
+        if (kill.asNfs && !showsSecondNames(installation.path("utok")))
+            continue;
         const FtpServer server;
         server.serve(goApp);
         office.db().execute("UPDATE oppsett SET edinr = 0");
@@ -309,10 +345,10 @@ TEST_F(ReceiptUpload, AReceiptLeftUnderTwoNamesIsSentOnce)
     const std::pair<QString, QString> names[] = {{"a.tmp", "23400001.tmp"}, {"23400009.tmp", "23400002.tmp"}};
     for (const auto& [listed, upload] : names) {
         addReceipts({listed});
-        const QByteArray second = QFile::encodeName(installation.path("utok/" + upload));
-        ASSERT_EQ(::link(QFile::encodeName(installation.path("utok/" + listed)).constData(), second.constData()), 0);
-        // Such a file system renames without links, and cannot leave a file so.
-        if (struct stat status = {}; ::stat(second.constData(), &status) != 0 || status.st_nlink < 2)
+        const QString first = installation.path("utok/" + listed);
+        const QString second = installation.path("utok/" + upload);
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+        if (!showsAsOneFile(first, second))
             GTEST_SKIP() << "the file system tells no second name";
         const qsizetype sentBefore = server.files().size();
         ftpsend(goApp);
