@@ -147,6 +147,9 @@ public:
     /// before their files were filed. Another workstation's run that still goes on holds its settlements' locks.
     void takeOverUnfinished()
     {
+        // Their files are looked for in the input directory, which a run from a diskette does not see.
+        if (isOnDiskette(m_app.DirInn))
+            return;
         Store& db = m_app.db();
         for (const int id : db.query<int>("SELECT oppgjoerid FROM oppgjoer WHERE innstatus <> ? ORDER BY oppgjoerid",
                                           readingStage::finished)) {
