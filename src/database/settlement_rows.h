@@ -100,7 +100,7 @@ struct Oppgjoer {
     QString innfilid;   ///< that file's size and time, as the reading found them
     int innstatus = 0;  ///< a readingStage
     QString sendfil;    ///< the name, without its ending, of the last send file recorded as handed over
-    QString kvittering; ///< the name and contents digest of the last receipt entered at the workshop
+    QString kvittering; ///< the contents digests and names of the latest receipts entered at the workshop
     QString kvittfil;   ///< the name, without its ending, of the local office's receipt of this reading
 
     QString period() const { return oppgjoernr.left(6); }
