@@ -53,6 +53,7 @@ public:
     {
         if (edition == Edition::LocalOffice)
             m_agency.emplace();
+        Workstation(installation, edition).db().execute("UPDATE oppsett SET autolist = 1");
         for (int n = 0; n < numbers.size(); ++n) {
             SettlementFile file = fileOfInvoices(10 * n, 3);
             file.oppgjoer.oppgjoernr = numbers[n];
@@ -73,11 +74,22 @@ public:
         return dying.wait() == ChildProcess::Ending::Killed;
     }
 
+    /// The run that finishes a settlement lists it in its report.
     void runAgain() const
     {
         Workstation user(installation, m_edition);
+        const std::vector<QString> unfinished =
+            user.db().query<QString>("SELECT oppgjoernr FROM oppgjoer WHERE innstatus IN (?, ?)",
+                                     readingStage::toBackup, readingStage::toErrors);
         run(user);
         EXPECT_THAT(user.ui.errors, IsEmpty());
+        QStringList reported;
+        for (const Report& report : user.ui.printed) {
+            if (report.layout == "tamr4200")
+                reported += std::get<Report::Listing>(report.blocks.at(0)).lines;
+        }
+        for (const QString& number : unfinished)
+            EXPECT_THAT(reported, testing::Contains(HasText(" " + number + " "))) << number.toStdString();
     }
 
     void expectEachFileReadOnceAndFinished() const
