@@ -11,9 +11,6 @@
 
 #include <map>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 // A workstation that dies at any moment of an automatic run, once it has stored something, leaves work that the next
 // run finishes, once: each file is read once and filed, its settlement controlled, and at the local office answered
 // once, at the agency.
@@ -137,24 +134,11 @@ private:
     std::optional<FtpServer> m_agency;
 };
 
-/// An SMB client renames without links, and shows a file with a second name as two, so that a rename as NFS makes it
-/// cannot be played there.
-bool showsLinksAsOneFile(const Installation& installation)
-{
-    const QByteArray file = QFile::encodeName(installation.path("probe"));
-    const QByteArray link = QFile::encodeName(installation.path("probe-link"));
-    struct stat status = {};
-    const bool shows = saveFile(installation.path("probe"), "probe") && ::link(file, link) == 0
-        && ::stat(file, &status) == 0 && status.st_nlink > 1;
-    ::unlink(link);
-    ::unlink(file);
-    return shows;
-}
-
 /// Kills a run at each stop in turn, and runs again.
 void expectTheNextRunToFinish(Edition edition)
 {
-    const bool renamesAsNfs = showsLinksAsOneFile(InterruptedWork(edition).installation);
+    // An SMB client renames without links, so a rename as NFS makes it cannot be played there.
+    const bool renamesAsNfs = showsSecondNames(InterruptedWork(edition).installation.path("inn"));
     for (const Stop& stop : stops) {
         if ((stop.ofTheLocalOffice && edition != Edition::LocalOffice) || (stop.asOnNfs && !renamesAsNfs))
             continue;

@@ -23,36 +23,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-/// Whether the file system shows the two names as one file with more than one name, as a move by a link leaves it.
-bool showsAsOneFile(const QString& first, const QString& second)
-{
-    struct stat named = {};
-    struct stat linked = {};
-    const auto statusOf = [](const QString& path, struct stat& status) {
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return known;
-    };
-    return statusOf(first, named) && statusOf(second, linked) && named.st_ino == linked.st_ino
-        && named.st_dev == linked.st_dev && named.st_nlink > 1;
-}
-
-/// Whether a file that a move by a link and an unlink left half way shows there as one file under two names. Where it
-/// does not, the file system renames without links, as an SMB server does, and cannot leave a file so.
-bool showsSecondNames(const QString& directory)
-{
-    const QString first = QDir(directory).filePath("probe.lnk");
-    const QString second = QDir(directory).filePath("probe2.lnk");
-    const bool linked = saveFile(first, "x")
-        && ::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0;
-    const bool shows = linked && showsAsOneFile(first, second);
-    QFile::remove(first);
-    QFile::remove(second);
-    return shows;
-}
-
 struct OfficeReceipt : testing::Test {
     OfficeReceipt()
     {

@@ -170,23 +170,6 @@ TEST(LockFile, RefusesWhatAnSmbServerWouldGetWrong)
     EXPECT_THROW(file.unlock({10, 10}), std::logic_error);
 }
 
-/// Whether the file system shows the two names as one file with more than one name, as a move by a link leaves it.
-/// One that renames without links cannot leave a file so, and may not tell.
-bool showsAsOneFile(const QString& first, const QString& second)
-{
-    struct stat named = {};
-    struct stat linked = {};
-    const auto statusOf = [](const QString& path, struct stat& status) {
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return known;
-    };
-    return statusOf(first, named) && statusOf(second, linked) && named.st_ino == linked.st_ino
-        && named.st_dev == linked.st_dev && named.st_nlink > 1;
-}
-
 /// Where the tests run against a file server, a directory on the first workstation's mount.
 QString onFirstMount(const QString& name)
 {

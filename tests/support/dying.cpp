@@ -1,5 +1,8 @@
 #include "support/dying.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tambu::test {
@@ -99,6 +103,35 @@ void stopAt(FileOperation operation, const QString& pattern, Moment moment, int 
 void countFrom(FileOperation operation, const QString& pattern)
 {
     set(operation, pattern, false, Moment::Before, 0);
+}
+
+bool showsAsOneFile(const QString& first, const QString& second)
+{
+    struct stat named = {};
+    struct stat linked = {};
+    const auto statusOf = [](const QString& path, struct stat& status) {
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool known = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return known;
+    };
+    return statusOf(first, named) && statusOf(second, linked) && named.st_ino == linked.st_ino
+        && named.st_dev == linked.st_dev && named.st_nlink > 1;
+}
+
+bool showsSecondNames(const QString& directory)
+{
+    const QString first = QDir(directory).filePath("probe.lnk");
+    const QString second = QDir(directory).filePath("probe2.lnk");
+    QFile file(first);
+    const bool linked = file.open(QIODevice::WriteOnly) && file.write("x") == 1 && file.flush()
+        && ::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0;
+    file.close();
+    const bool shows = linked && showsAsOneFile(first, second);
+    QFile::remove(first);
+    QFile::remove(second);
+    return shows;
 }
 
 int operationsSeen()

@@ -31,6 +31,14 @@ void stopAt(FileOperation operation, const QString& pattern, Moment moment, int 
 /// gives the new name by a link and takes the old one away by an unlink.
 void renameAsNfsDoes();
 
+/// Whether the file system shows the two names as one file with more than one name, as a move by a link leaves it.
+bool showsAsOneFile(const QString& first, const QString& second);
+
+/// Whether a file that a move by a link and an unlink left half way shows as one file under two names in the
+/// directory. Where it does not, the file system renames without links, as an SMB client does, and cannot leave a file
+/// so.
+bool showsSecondNames(const QString& directory);
+
 /// How many such operations the process has made since dieAt() or countFrom(); for choosing a skip.
 int operationsSeen();
 
