@@ -154,24 +154,21 @@ bool fileAway(const TAMBUApp& goApp, const QString& path, const QString& directo
 }
 
 /// Another program may still be writing a file that was written just now, with pauses between its lines. Such a file
-/// is watched for a moment; nothing when it changed meanwhile. The file system's clock may differ from ours, so a time
+/// is watched for a moment; false when it changed meanwhile. The file system's clock may differ from ours, so a time
 /// ahead of it counts as just now.
-std::optional<FileStamp> stampOfQuietFile(TAMBUApp& goApp, const QString& path)
+bool staysQuiet(TAMBUApp& goApp, const QString& path, const FileStamp& stamp)
 {
-    const std::optional<FileStamp> stamp = fileStamp(path);
-    if (!stamp)
-        return stamp;
     using namespace std::chrono;
     const milliseconds quiet = goApp.environment().quietFile;
-    const auto modified = time_point<system_clock, nanoseconds>(nanoseconds(stamp->modified));
+    const auto modified = time_point<system_clock, nanoseconds>(nanoseconds(stamp.modified));
     const auto watchedUntil = std::min(modified + quiet, system_clock::now() + quiet);
     if (system_clock::now() >= watchedUntil)
-        return stamp;
+        return true;
     while (system_clock::now() < watchedUntil) {
         goApp.ui().keepAlive();
         std::this_thread::sleep_for(std::min(milliseconds(50), quiet));
     }
-    return fileStamp(path) == stamp ? stamp : std::nullopt;
+    return fileStamp(path) == stamp;
 }
 
 } // namespace
@@ -196,9 +193,8 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading&
     }
 
     const QString source = joinPath(directory, HentFilNavn(path));
-    const bool isThere = fileStamp(source).has_value();
-    const std::optional<FileStamp> stamp = stampOfQuietFile(goApp, source);
-    if (isThere && !stamp)
+    const std::optional<FileStamp> stamp = fileStamp(source);
+    if (stamp && !staysQuiet(goApp, source, *stamp))
         return {.postponed = true};
 
     const QString countLabel = "Regninger lest inn:";

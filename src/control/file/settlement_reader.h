@@ -35,11 +35,11 @@ using RecordOfReading = std::function<void(const ReadResult&)>;
 ///
 /// The new settlement records the file and where it goes, as an unfinished reading, and stays locked by this
 /// workstation; the caller marks the reading finished when it has done with it. A reading that a workstation left
-/// unfinished when it died is found by its lock being free (see fileReadSettlement()).
+/// unfinished when it died is known by that lock being free, and fileReadSettlement() files its file.
 ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record = {});
 
 /// Files a settlement file whose reading is stored; false when it stays where it is. An earlier file of the same name
-/// in the directory is never lost.
+/// in the directory is never lost, and a whole copy of this one that a move to another disk left there is taken as it.
 bool fileReadSettlement(const TAMBUApp& goApp, const QString& path, bool hadFaults);
 
 } // namespace tambu

@@ -67,7 +67,8 @@ bool isReadAlready(Store& db, const QString& path, const QString& name)
                           readingStage::finished, name, stamp->text());
 }
 
-/// The run's row of a settlement whose reading another run stored, as that run would have made it.
+/// The run's row of a settlement whose reading another run stored, as that run would have made it once it had filed
+/// the file.
 RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
 {
     const bool hadFaults = readingStage::hadFaults(settlement.innstatus);
@@ -76,7 +77,7 @@ RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
         : db.value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil' AND oppgjoerid = ?"
                             " ORDER BY rowid DESC LIMIT 1",
                             settlement.oppgjoerid);
-    RunRow row{
+    return {
         .file = {settlement.innfil,
                  settlement.orgnummer,
                  settlement.avdelingsnr,
@@ -90,11 +91,11 @@ RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
                  .errorText = faults,
                  .refund = settlement.sumrefusjon,
                  .version = settlement.versjonkontroll,
-                 .partner = settlement.kommpart},
+                 .partner = settlement.kommpart,
+                 .filed = true},
         .marked = hadFaults,
         .messages = faults,
     };
-    return row;
 }
 
 void samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
@@ -172,7 +173,6 @@ public:
                 continue;
             }
             RunRow row = rowOfStoredReading(db, *settlement);
-            row.read.filed = true;
             m_app.SettCurr(id);
             finish(row);
             keep(std::move(row));
