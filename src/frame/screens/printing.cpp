@@ -4,11 +4,13 @@
 #include "frame/screens/blmform.h"
 #include "frame/screens/print_preview.h"
 #include "frame/screens/report_pages.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/print_queue.h"
 
 #include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -16,8 +18,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUuid>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace tambu {
 
@@ -116,22 +121,41 @@ PrintJob jobFor(const Report& report, const QPrinter& setUp)
     return job;
 }
 
-struct ReservedName {
-    QString path;   ///< empty when none could be had
-    QString answer; ///< the system's, then
-};
+/// A print is written under a name that no listing shows, held by the workstation that writes it, and gets its own
+/// name only when it is whole and on disk.
+const QString draftEnding = ".pdf.part";
 
-/// Takes a name that no other print, from this workstation or another, has or will get.
-ReservedName reserveName(const QString& directory, const QString& stem)
+/// What a workstation that died while it wrote or named a print left. One that was named already keeps that name.
+void removeForgottenDrafts(const QString& directory)
+{
+    const QStringList drafts =
+        QDir(resolvePath(directory)).entryList({".*" + draftEnding}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : drafts) {
+        const QString path = joinPath(directory, name);
+        if (const std::optional<FileClaim> claim = FileClaim::take(path))
+            removeFile(path);
+    }
+}
+
+/// Leaves in errno what the system said, when that failed.
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file;
+    if (!openFile(file, path, QIODevice::WriteOnly))
+        return false;
+    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
+/// The first name of the stem that no other print, from this workstation or another, has.
+bool giveNewName(const QString& draft, const QString& directory, const QString& stem, QString& path)
 {
     for (int number = 1;; ++number) {
-        const QString path = joinPath(directory, stem + (number == 1 ? "" : '_' + QString::number(number)) + ".pdf");
+        path = joinPath(directory, stem + (number == 1 ? "" : '_' + QString::number(number)) + ".pdf");
         errno = 0;
-        if (createNewFile(path))
-            return {path};
-        const QString answer = systemAnswer();
+        if (renameFile(draft, path))
+            return true;
         if (!fileExists(path))
-            return {{}, answer};
+            return false;
     }
 }
 
@@ -141,14 +165,26 @@ PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp)
 {
     const QString directory = joinPath(goApp.DirStd, printDirectoryName);
     std::ignore = makeDirectory(directory);
-    const ReservedName name = reserveName(directory, report.layout + goApp.now().toString("_yyyyMMdd_hhmmss"));
-    if (name.path.isEmpty())
-        return failedPdf("Katalog: " + directory, name.answer);
-    if (savePdf(report, goApp, name.path))
-        return {true, name.path};
+    removeForgottenDrafts(directory);
+    const auto pdf = pdfOf(report, goApp);
+    if (!pdf)
+        return failedPdf("Katalog: " + directory, {});
+
+    const QString stem = report.layout + goApp.now().toString("_yyyyMMdd_hhmmss");
+    const QString draft =
+        joinPath(directory, '.' + stem + '_' + QUuid::createUuid().toString(QUuid::Id128) + draftEnding);
+    errno = 0;
+    if (!createNewFile(draft))
+        return failedPdf("Katalog: " + directory, systemAnswer());
+    // Held until it has its name, so that no other workstation takes it for one that a dead workstation left.
+    const std::optional<FileClaim> claim = FileClaim::take(draft);
+    QString path = joinPath(directory, stem + ".pdf");
+    errno = 0;
+    if (claim && writeWhole(draft, *pdf) && giveNewName(draft, directory, stem, path))
+        return {true, path};
     const QString answer = systemAnswer();
-    removeFile(name.path);
-    return failedPdf("Fil: " + name.path, answer);
+    removeFile(draft);
+    return failedPdf("Fil: " + path, answer);
 }
 
 QPrinter& Printing::printer()
