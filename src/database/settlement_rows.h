@@ -29,6 +29,8 @@ inline constexpr int toBackup = 1;     ///< stored; its file goes to the backup 
 inline constexpr int toErrors = 2;     ///< stored with faults; its file goes to the error directory; its receipt waits
 inline constexpr int fileToBackup = 3; ///< controlled and answered; only its file still goes to the backup directory
 inline constexpr int fileToErrors = 4; ///< answered; only its file still goes to the error directory
+inline constexpr int toPrint = 5;      ///< controlled, answered and filed; the run's prints of it wait
+inline constexpr int toList = 6;       ///< answered and filed, without prints of its own; the run's report waits
 
 inline bool hadFaults(int stage)
 {

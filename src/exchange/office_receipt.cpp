@@ -110,10 +110,10 @@ void reportFailure(TAMBUApp& goApp, const QString& message, const QString& logTe
 
 } // namespace
 
-void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
+bool respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
 {
     if (goApp.IngenRespons)
-        return;
+        return true;
 
     const Oppsett office = readOppsett(goApp.db());
     const auto pathOf = [&](int number, const QString& ending) {
@@ -122,13 +122,13 @@ void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
     while (!isReadableDirectory(goApp.DirUtOk)) {
         if (!goApp.ui().confirm("Har ikke tilgang til fil " + pathOf(office.ftpmeldnr + 1, finishedEnding)
                                 + " Vil du prøve igjen?"))
-            return;
+            return false;
     }
     const auto number = freeNumber(goApp.DirUtOk, office);
     if (!number) {
         reportFailure(goApp, "Klarer ikke skrive kvittering. Alle filnavn er i bruk i " + goApp.DirUtOk,
                       "Ingen ledige f.navn:", goApp.DirUtOk);
-        return;
+        return false;
     }
 
     // The upload takes any .tmp it sees, so the file gets that name only when it is complete and recorded. Until then
@@ -158,13 +158,17 @@ void respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
         }
     });
 
-    if (!written)
+    if (!written) {
         reportFailure(goApp, "Klarer ikke skrive til fil " + unfinished, "Feil v/skriving:", unfinished);
-    else if (!renameFile(unfinished, finished))
+        return false;
+    }
+    // The upload gives the recorded receipt its name, when this workstation has let it go.
+    if (!renameFile(unfinished, finished))
         reportFailure(goApp, "Klarer ikke endre filnavn " + unfinished + " til " + finished,
                       "Feil v/endre f.navn:", finished);
     else
         log(goApp, "Kvitt.melding", endOfPath(finished, 47));
+    return true;
 }
 
 } // namespace tambu

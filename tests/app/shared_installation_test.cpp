@@ -33,7 +33,7 @@ void readFile(const Installation& installation, Workstation& user, int firstInvo
 {
     installation.write("inn/oppgjør.txt", bytesOf(fileOfInvoices(firstInvoice, invoices)));
     user.ui.answers = {true, false}; // to go on, and not to register the new department's dates
-    tamb4200(user.goApp, {.respons = [](auto&&...) {}, .ftpsend = [](auto&) {}});
+    tamb4200(user.goApp, {.respons = [](auto&&...) { return true; }, .ftpsend = [](auto&) {}});
 }
 
 QString lastShown(Workstation& user)

@@ -34,7 +34,7 @@ struct OfficeReceipt : testing::Test {
         office.goApp.SettCurr(addSettlement(office.goApp, settlement));
     }
 
-    void write(int errorNumber = 0) { respons(office.goApp, settlement, errorNumber); }
+    bool write(int errorNumber = 0) { return respons(office.goApp, settlement, errorNumber); }
     int lastNumber() const { return readOppsett(office.db()).ftpmeldnr; }
     std::vector<Logg> log() const { return office.db().select<Logg>("ORDER BY rowid"); }
 
@@ -122,8 +122,8 @@ TEST_F(OfficeReceipt, AFailedWriteOrRenameLeavesNothingToUpload)
 {
     QDir directory(installation.path("utok"));
     ASSERT_TRUE(directory.mkdir("23400001.tm0") && directory.mkdir("23400002.tmp"));
-    write();
-    write();
+    EXPECT_FALSE(write()) << "not written";
+    EXPECT_TRUE(write()) << "recorded, and given its name by the upload";
 
     const QString finished = directory.filePath("23400002.tmp");
     EXPECT_THAT(installation.files("utok"), ElementsAre("23400002.tm0"));
@@ -177,7 +177,7 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
                 if (kill.asNfs)
                     renameAsNfsDoes();
                 dieAt(kill.operation, ".tm0", kill.when);
-                respons(running.goApp, settlement, 0);
+                std::ignore = respons(running.goApp, settlement, 0);
             });
             ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed) << name;
 

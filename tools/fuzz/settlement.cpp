@@ -64,7 +64,8 @@ void readAndControl(unsigned choices, QByteArrayView input)
     startFromOneSentSettlement(user.goApp);
 
     installation.write("inn/fil.txt", (choices & 0x20U) != 0 ? input.toByteArray() : laidOverValidFile(input));
-    tamb4200(user.goApp, {.respons = [](TAMBUApp&, const Oppgjoer&, int) {}, .ftpsend = [](TAMBUApp&) {}});
+    tamb4200(user.goApp,
+             {.respons = [](TAMBUApp&, const Oppgjoer&, int) { return true; }, .ftpsend = [](TAMBUApp&) {}});
     if (!user.ui.errors.isEmpty())
         std::abort();
     QFile::remove(installation.path("innbu/fil.txt"));

@@ -98,6 +98,25 @@ RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
     };
 }
 
+bool isWaitingForPrints(int stage)
+{
+    return stage == readingStage::toPrint || stage == readingStage::toList;
+}
+
+/// The run's row of a settlement whose reading another run finished but for its prints.
+RunRow rowWaitingForPrints(Store& db, const Oppgjoer& settlement)
+{
+    RunRow row = rowOfStoredReading(db, settlement);
+    row.marked = settlement.innstatus == readingStage::toList;
+    row.messages = db.value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil' AND oppgjoerid = ?"
+                                     " ORDER BY rowid DESC LIMIT 1",
+                                     settlement.oppgjoerid);
+    row.read.errorText = row.messages;
+    if (settlement.kontrollert)
+        row.counts = RunRow::Counts{settlement.antallregn, settlement.antallavvist};
+    return row;
+}
+
 void samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
 {
     const WaitText wait(goApp.ui(), "Vent litt, rapporten skrives ut...");
@@ -166,6 +185,11 @@ public:
             // Where another workstation holds the file for a moment, a later run finishes the reading.
             if (!filed)
                 continue;
+            if (isWaitingForPrints(settlement->innstatus)) {
+                m_app.SettCurr(id);
+                keep(rowWaitingForPrints(db, *settlement));
+                continue;
+            }
             const bool isAnswered = settlement->innstatus == readingStage::fileToBackup
                 || settlement->innstatus == readingStage::fileToErrors;
             if (isAnswered) {
@@ -208,11 +232,15 @@ public:
         const Oppsett settings = readOppsett(m_app.db());
         if (settings.autolist && !m_uttab.empty())
             samlerapp(m_app, m_uttab);
-        if (m_aborted)
-            return;
         for (const RunRow& row : m_uttab) {
-            if (!row.marked)
+            if (!row.marked && !m_aborted)
                 attempt(m_app, [&] { printSettlement(m_app, settings, row.read.id); });
+        }
+        // Only now are the readings finished: a run that dies among the prints leaves them to the next, which makes
+        // them again.
+        for (const RunRow& row : m_uttab) {
+            if (row.read.hasSettlement())
+                attempt(m_app, [&] { markPrinted(row.read.id); });
         }
     }
 
@@ -236,7 +264,8 @@ private:
             finish(row);
     }
 
-    /// The control, and at the local office the receipt; then the reading is finished.
+    /// The control, and at the local office the receipt; then only the prints wait. A reading whose receipt is not
+    /// written and recorded is answered by a later run.
     void finish(RunRow& row)
     {
         int receiptError = 0;
@@ -245,10 +274,17 @@ private:
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
         // A file that gave no settlement is answered once it has been filed: one that stays is read again later.
         const bool isDone = row.read.hasSettlement() || row.read.filed;
-        if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn))
-            attempt(m_app, [&] { m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
-        if (row.read.hasSettlement())
-            attempt(m_app, [&] { markFinished(row.read.id, row.read.filed); });
+        bool isAnswered = true;
+        if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn)) {
+            isAnswered = false;
+            attempt(m_app, [&] { isAnswered = m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
+        }
+        if (!row.read.hasSettlement() || !isAnswered)
+            return;
+        if (row.read.filed)
+            attempt(m_app, [&] { markWaitingForPrints(row); });
+        else
+            attempt(m_app, [&] { markFinished(row.read.id, false); });
     }
 
     /// Files the settlement file of a stored reading, unless it has left the input directory already. False when it
@@ -275,6 +311,18 @@ private:
         }
         m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfil = '', innfilid = '' WHERE oppgjoerid = ?",
                            readingStage::finished, oppgjoerid);
+    }
+
+    void markWaitingForPrints(const RunRow& row) const
+    {
+        m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfil = '', innfilid = '' WHERE oppgjoerid = ?",
+                           row.marked ? readingStage::toList : readingStage::toPrint, row.read.id);
+    }
+
+    void markPrinted(int oppgjoerid) const
+    {
+        m_app.db().execute("UPDATE oppgjoer SET innstatus = ? WHERE oppgjoerid = ? AND innstatus IN (?, ?)",
+                           readingStage::finished, oppgjoerid, readingStage::toPrint, readingStage::toList);
     }
 
     void keep(RunRow row)

@@ -11,8 +11,8 @@ namespace tambu {
 /// What a run starts in later folders. All but the control's are used by the local office alone.
 struct RunHooks {
     ControlHooks control = {};
-    /// Writes the receipt for a settlement, which is also the current one.
-    std::function<void(TAMBUApp&, const Oppgjoer&, int errorNumber)> respons = {};
+    /// Writes the receipt for a settlement, which is also the current one. False when the reading is not answered yet.
+    std::function<bool(TAMBUApp&, const Oppgjoer&, int errorNumber)> respons = {};
     std::function<void(TAMBUApp&)> ftpsend = {};
     /// Lets the user choose among the files, and returns those chosen.
     std::function<std::vector<WaitingFile>(TAMBUApp&, const std::vector<WaitingFile>&)> tamb4220 = {};

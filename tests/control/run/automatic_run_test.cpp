@@ -38,6 +38,7 @@ struct Office {
         user.db().execute("UPDATE oppsett SET autolist = 1");
         hooks.respons = [this](TAMBUApp& goApp, const Oppgjoer&, int error) {
             exchanged << goApp.CurrOppgjoerNr + u':' + QString::number(error);
+            return true;
         };
         hooks.ftpsend = [this](TAMBUApp&) { exchanged << "upload"; };
     }
