@@ -7,13 +7,14 @@
 #include "support/ftp_server.h"
 #include "support/settlement_files.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <map>
 
 // A workstation that dies at any moment of an automatic run, once it has stored something, leaves work that the next
 // run finishes, once: each file is read once and filed, its settlement controlled, and at the local office answered
-// once, at the agency.
+// once, at the agency. Each print that an unbroken run makes is made whole, by the one or the other.
 
 namespace tambu::test {
 namespace {
@@ -41,6 +42,10 @@ const Stop stops[] = {
     {"after a receipt got its name", FileOperation::Rename, ".tm0", Moment::After, false, true},
     {"between the link and the unlink of a filing", FileOperation::Link, "inn/", Moment::After, true},
     {"between the link and the unlink of a receipt's name", FileOperation::Link, ".tm0", Moment::After, true, true},
+    {"as a print is begun", FileOperation::Open, "utskrift/.", Moment::After},
+    {"as a print gets its name", FileOperation::Rename, "utskrift/", Moment::Before},
+    {"after a print got its name", FileOperation::Rename, "utskrift/", Moment::After},
+    {"between the link and the unlink of a print's name", FileOperation::Link, "utskrift/", Moment::After, true},
 };
 
 class InterruptedWork {
@@ -50,7 +55,9 @@ public:
     {
         if (edition == Edition::LocalOffice)
             m_agency.emplace();
-        Workstation(installation, edition).db().execute("UPDATE oppsett SET autolist = 1");
+        Workstation(installation, edition)
+            .db()
+            .execute("UPDATE oppsett SET autolist = 1, autorapp = 1, autosamleregn = 1, autoregn = 1");
         for (int n = 0; n < numbers.size(); ++n) {
             SettlementFile file = fileOfInvoices(10 * n, 3);
             file.oppgjoer.oppgjoernr = numbers[n];
@@ -69,6 +76,12 @@ public:
             run(user);
         });
         return dying.wait() == ChildProcess::Ending::Killed;
+    }
+
+    void runUnbroken() const
+    {
+        Workstation user(installation, m_edition);
+        run(user);
     }
 
     /// The run that finishes a settlement lists it in its report.
@@ -106,11 +119,35 @@ public:
         }
     }
 
+    /// How many PDFs of each layout there are.
+    std::map<QString, int> prints() const
+    {
+        std::map<QString, int> counts;
+        for (const QString& name : installation.files("utskrift"))
+            ++counts[name.section(u'_', 0, 0)];
+        return counts;
+    }
+
+    /// As many as an unbroken run makes, or more, each of them whole, and no draft.
+    void expectThePrintsOf(const std::map<QString, int>& unbroken) const
+    {
+        const std::map<QString, int> made = prints();
+        for (const auto& [layout, count] : unbroken)
+            EXPECT_GE(made.contains(layout) ? made.at(layout) : 0, count) << layout.toStdString();
+        for (const QString& name : installation.files("utskrift"))
+            EXPECT_TRUE(installation.read("utskrift/" + name).trimmed().endsWith("%%EOF")) << name.toStdString();
+        EXPECT_THAT(QDir(installation.path("utskrift")).entryList(QDir::Files | QDir::Hidden),
+                    testing::ContainerEq(installation.files("utskrift")));
+        EXPECT_FALSE(
+            Workstation(installation, m_edition).db().value<bool>("SELECT 1 FROM oppgjrapp WHERE NOT utskrevet"));
+    }
+
     Installation installation;
 
 private:
     void run(Workstation& user) const
     {
+        user.ui.printsToFiles = true;
         // To go on, and not to register the department's dates, for which the local office asks at each file.
         user.ui.answers = {true};
         user.ui.answers.resize(1 + 2 * numbers.size(), false);
@@ -139,6 +176,10 @@ void expectTheNextRunToFinish(Edition edition)
 {
     // An SMB client renames without links, so a rename as NFS makes it cannot be played there.
     const bool renamesAsNfs = showsSecondNames(InterruptedWork(edition).installation.path("inn"));
+    const InterruptedWork unbroken(edition);
+    unbroken.runUnbroken();
+    const std::map<QString, int> prints = unbroken.prints();
+    ASSERT_TRUE(prints.contains("tamr4200") && prints.contains("tamr4110"));
     for (const Stop& stop : stops) {
         if ((stop.ofTheLocalOffice && edition != Edition::LocalOffice) || (stop.asOnNfs && !renamesAsNfs))
             continue;
@@ -150,6 +191,7 @@ void expectTheNextRunToFinish(Edition edition)
                 break;
             run.runAgain();
             run.expectEachFileReadOnceAndFinished();
+            run.expectThePrintsOf(prints);
             if (testing::Test::HasFailure())
                 return;
         }

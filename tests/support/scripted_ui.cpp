@@ -1,5 +1,7 @@
 #include "support/scripted_ui.h"
 
+#include "frame/screens/printing.h"
+
 #include <gtest/gtest.h>
 
 namespace tambu::test {
@@ -61,9 +63,10 @@ ErrorChoice ScriptedUi::blm0300(const QString& error, const QString& details, co
 bool ScriptedUi::print(const Report& report)
 {
     requireNothingOpen();
-    if (printerWorks)
-        printed.push_back(report);
-    return printerWorks;
+    if (!printerWorks || (printsToFiles && !printToNewPdf(report, app()).made))
+        return false;
+    printed.push_back(report);
+    return true;
 }
 
 void ScriptedUi::showStatus(const QStringList& lines)

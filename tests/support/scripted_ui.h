@@ -18,7 +18,8 @@ public:
     QString path; ///< from the file dialog and the directory picker
     QString region;
     bool printerWorks = true;
-    bool escape = false; ///< set to press the key
+    bool printsToFiles = false; ///< each print is made as a PDF in utskrift/ too, as on a machine without a printer
+    bool escape = false;        ///< set to press the key
     bool stop = false;
     /// Called at each sign of life from long work, with the text it shows, if any: the moment to press a key.
     std::function<void(const QString& text)> onProgress;

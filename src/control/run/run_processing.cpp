@@ -192,13 +192,13 @@ public:
             }
             const bool isAnswered = settlement->innstatus == readingStage::fileToBackup
                 || settlement->innstatus == readingStage::fileToErrors;
-            if (isAnswered) {
-                attempt(m_app, [&] { markFinished(id, true); });
-                continue;
-            }
             RunRow row = rowOfStoredReading(db, *settlement);
             m_app.SettCurr(id);
-            finish(row);
+            // Its prints may not have been made.
+            if (isAnswered)
+                attempt(m_app, [&] { markWaitingForPrints(row); });
+            else
+                finish(row);
             keep(std::move(row));
         }
     }
