@@ -156,7 +156,10 @@ TEST(Start, TheIniFileWinsOverTheSettingsRowAndIsWrittenBack)
 {
     const Installation installation;
     Workstation(installation, Edition::Workshop).db().execute("UPDATE oppsett SET kataloginn = 'a:', katalogut = '/x'");
-    installation.addIniLine("katalogut=" + installation.path("borte"));
+    // The ini file names katalogut and not kataloginn, whatever the installation's own names.
+    installation.write(
+        "TAMBU.ini",
+        QString("kataloghoved=%1\nkatalogtemp=%1/temp\nkatalogut=%1/borte\n").arg(installation.path()).toUtf8());
 
     const Workstation user(installation, Edition::Workshop);
     EXPECT_EQ(user.goApp.DirInn, "a:");

@@ -5,6 +5,8 @@
 #include "frame/directories.h"
 #include "platform/files.h"
 
+#include <algorithm>
+
 namespace tambu::test {
 namespace {
 
@@ -65,7 +67,13 @@ QString Installation::onServer(const QString& relative) const
 
 void Installation::addIniLine(const QString& line) const
 {
-    ASSERT_TRUE(appendToFile(iniPath(), line.toUtf8() + '\n'));
+    const auto keyOf = [](const QString& text) { return text.section(u'=', 0, 0).trimmed().toUpper(); };
+    const QStringList added = line.split(u'\n');
+    QStringList lines = QString::fromUtf8(read(m_iniName)).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([&](const QString& kept) {
+        return std::ranges::any_of(added, [&](const QString& other) { return keyOf(other) == keyOf(kept); });
+    });
+    write(m_iniName, (lines + added).join(u'\n').toUtf8() + '\n');
 }
 
 QStringList Installation::files(const QString& directory) const

@@ -27,6 +27,8 @@ public:
     /// The same on the file server's own disk, where its administrator works. Without a server there is no difference.
     QString onServer(const QString& relative = {}) const;
     QString iniPath() const { return path(m_iniName); }
+    /// Adds the line, or lines, to its ini file, each in place of any that names the same key, since a start takes a
+    /// key's first line.
     void addIniLine(const QString& line) const;
     /// The names of the files in one of its directories.
     QStringList files(const QString& directory) const;
