@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <filesystem>
+
 namespace tambu::test {
 namespace {
 
@@ -178,11 +180,16 @@ TEST_F(ReceiptReader, AppliesAReceiptOnceAlsoWhereItCannotBeDeleted)
 {
     const int id = add("20250201", testDay);
     leave("a.ok1", oldStatus("OK2", "-1") + "feil");
-    const OrdinaryUser ordinary;
-    QFile::setPermissions(installation.path("svar"), QFile::ReadOwner | QFile::ExeOwner);
-    lesmeld(user.goApp);
-    lesmeld(user.goApp);
-    QFile::setPermissions(installation.path("svar"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const std::filesystem::path directory = installation.path("svar").toStdString();
+    const std::filesystem::perms before = std::filesystem::status(directory).permissions();
+    using enum std::filesystem::perms;
+    std::filesystem::permissions(directory, owner_read | owner_exec | group_read | group_exec);
+    {
+        const OrdinaryUser ordinary(installation.path());
+        lesmeld(user.goApp);
+        lesmeld(user.goApp);
+    }
+    std::filesystem::permissions(directory, before);
     EXPECT_THAT(installation.files("svar"), ElementsAre("a.ok1"));
     EXPECT_EQ(row(id).edimelding, "feil\n");
 }

@@ -27,6 +27,8 @@ Installation::Installation()
     : m_scratch(std::make_shared<QTemporaryDir>(mounts().value(0, QDir::tempPath()) + "/tambu-XXXXXX"))
     , m_base(m_scratch->filePath("tambu"))
 {
+    // Let the installation's group in, as an office's users are let in.
+    QFile::setPermissions(m_scratch->path(), QFile::permissions(m_scratch->path()) | QFile::ExeGroup);
     install(installationIn(path()));
     EXPECT_TRUE(makeDirectory(path("temp")));
     addIniLine("katalogtemp=" + path("temp"));

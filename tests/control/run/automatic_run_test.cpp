@@ -2,6 +2,7 @@
 #include "control/run/import_lock.h"
 #include "frame/error_handler.h"
 #include "platform/file_claim.h"
+#include "platform/files.h"
 #include "support/ordinary_user.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
@@ -129,15 +130,23 @@ TEST(AutomaticRun, SaysSoWhenTheInputDirectoryCannotBeListedOrEntered)
 {
     Office office(Edition::LocalOffice);
     office.put("a.txt", numberedFile(1));
-    const OrdinaryUser ordinary;
-    const QString refusal = "Disk/katalog for innlesing av oppgjør er ikke lesbar: " + office.user.goApp.DirInn;
-    for (const auto only : {QFile::ReadOwner, QFile::ExeOwner}) {
-        QFile::setPermissions(office.installation.path("inn"), only);
+    const QString directory = office.user.goApp.DirInn;
+    const std::filesystem::path path = directory.toStdString();
+    const auto restore = qScopeGuard(
+        [&, before = std::filesystem::status(path).permissions()] { std::filesystem::permissions(path, before); });
+    const QString refusal = "Disk/katalog for innlesing av oppgjør er ikke lesbar: " + directory;
+    using enum std::filesystem::perms;
+    for (const auto only : {owner_read | group_read, owner_exec | group_exec}) {
+        std::filesystem::permissions(path, only);
+        const OrdinaryUser ordinary(directory);
+        // An SMB server lets the account of the mount, root here, into every directory, and a mount without Unix
+        // extensions shows the rights of its options whatever chmod sets.
+        if (isOnSmb(directory) && isReadableDirectory(directory))
+            GTEST_SKIP() << "This SMB mount lets every directory be listed and entered";
         office.run();
         visliste(office.user.goApp, office.hooks);
         EXPECT_THAT(office.user.ui.takeShown(), ElementsAre(HasText("Vil du fortsette?"), refusal, refusal));
     }
-    QFile::setPermissions(office.installation.path("inn"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(AutomaticRun, GoesOnAfterAFaultyFileAndLetsGoOfEverything)
