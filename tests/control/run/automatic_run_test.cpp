@@ -112,8 +112,11 @@ TEST(AutomaticRun, TakesAFileWhateverItsNameButNotOneThatIsBeingCopied)
 {
     Office office(Edition::Workshop);
     const std::filesystem::path base = office.installation.path().toStdString();
+    // A name in the old code page, as a workshop's system may write it. An SMB share holds its names in Unicode, which
+    // its client shows in UTF-8.
+    const std::string name = isOnSmb(office.installation.path()) ? "OPPGJ\xC3\x98R.TXT" : "OPPGJ\xD8R.TXT";
     office.installation.write("inn/a.txt", bytesOf(numberedFile(1)) + "XX\r\n");
-    rename(base / "inn/a.txt", base / "inn/OPPGJ\xD8R.TXT");
+    rename(base / "inn/a.txt", base / "inn" / name);
     office.put(".b.txt", numberedFile(2));
     office.put(".c.txt.Xq3zLm", numberedFile(3));
 
@@ -123,7 +126,7 @@ TEST(AutomaticRun, TakesAFileWhateverItsNameButNotOneThatIsBeingCopied)
     EXPECT_THAT(office.summary()[0], HasText(" OPPGJØR.TXT "));
     EXPECT_THAT(office.user.db().value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil2'"),
                 HasText("/OPPGJØR.TXT"));
-    EXPECT_TRUE(exists(base / "innfeil/OPPGJ\xD8R.TXT") && exists(base / "innbu/.b.txt"));
+    EXPECT_TRUE(exists(base / "innfeil" / name) && exists(base / "innbu/.b.txt"));
 }
 
 TEST(AutomaticRun, SaysSoWhenTheInputDirectoryCannotBeListedOrEntered)
