@@ -20,6 +20,21 @@ void markReadingAnswered(Store& db, int oppgjoerid)
                readingStage::toBackup, readingStage::toErrors);
 }
 
+QString answeredFileRecord(const QString& receipt, const Oppgjoer& inFile)
+{
+    return receipt + u'\t' + inFile.innfil + u'/' + inFile.innfilid;
+}
+
+bool recordsAnswerTo(const QString& record, const Oppgjoer& inFile)
+{
+    return !record.isEmpty() && record.section(u'\t', 1) == inFile.innfil + u'/' + inFile.innfilid;
+}
+
+bool recordsReceipt(const QString& record, const QString& receipt)
+{
+    return !record.isEmpty() && record.section(u'\t', 0, 0) == receipt;
+}
+
 std::optional<Regning> findRegning(Store& db, int oppgjoerid, int lopenr)
 {
     return db.find<Regning>("WHERE oppgjoerid = ? AND lopenr = ?", oppgjoerid, lopenr);

@@ -13,6 +13,12 @@ Oppsett readOppsett(Store& db);
 std::optional<Oppgjoer> findOppgjoer(Store& db, int oppgjoerid);
 /// Moves an unfinished reading on to where its control and receipt are done, and at most its file still waits.
 void markReadingAnswered(Store& db, int oppgjoerid);
+/// How the settings record the receipt, named without its ending, of a file that gave no settlement (`kvittinnfil`).
+/// The settlement that the file's own fields name stands for the file, and bears its name and stamp (`innfil`,
+/// `innfilid`).
+QString answeredFileRecord(const QString& receipt, const Oppgjoer& inFile);
+bool recordsAnswerTo(const QString& record, const Oppgjoer& inFile);
+bool recordsReceipt(const QString& record, const QString& receipt);
 std::optional<Regning> findRegning(Store& db, int oppgjoerid, int lopenr);
 /// In the order of their line numbers.
 std::vector<Varelinj> linesOf(Store& db, int oppgjoerid, int lopenr);

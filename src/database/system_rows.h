@@ -32,6 +32,9 @@ struct Oppsett {
     QString tktelefon;
     int ftpmeldnr = 0;
     bool huxinit = false;
+    /// The last settlement file that gave no settlement and was answered, with the name of its receipt: until the file
+    /// is filed, and the receipt renamed, the next run finishes both without answering the file again.
+    QString kvittinnfil;
     QDate datoreindex;
 
     static void fields(auto& row, auto&& field)
@@ -61,6 +64,7 @@ struct Oppsett {
         field({"ftpmeldnr"}, row.ftpmeldnr);
         field({"huxinit"}, row.huxinit);
         field({"datoreindex"}, row.datoreindex);
+        field({"kvittinnfil", 300}, row.kvittinnfil);
     }
 
     bool operator==(const Oppsett&) const = default;

@@ -150,6 +150,8 @@ bool respons(TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber)
     Store& db = goApp.db();
     db.transaction([&] {
         db.execute("UPDATE oppsett SET ftpmeldnr = ?", *number);
+        if (written && !isSettlement)
+            db.execute("UPDATE oppsett SET kvittinnfil = ?", answeredFileRecord(name, settlement));
         if (written && isSettlement) {
             db.execute("UPDATE oppgjoer SET kvittfil = '' WHERE kvittfil = ? AND oppgjoerid <> ?", name,
                        settlement.oppgjoerid);

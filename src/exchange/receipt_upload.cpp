@@ -27,8 +27,9 @@ QString stemOf(const QString& name)
 }
 
 /// A receipt that a dead workstation wrote and did not rename is uploaded when its number was committed: its settlement
-/// then records it, or, for a file that gave no settlement, it bears the last number drawn (the next run uploads before
-/// it writes). Any other was never counted as written, and the reading that it was for is answered again.
+/// then records it, or, for a file that gave no settlement, the settings do, or it bears the last number drawn (the
+/// next run uploads before it writes). Any other was never counted as written, and the reading that it was for is
+/// answered again.
 void finishUnfinishedReceipts(TAMBUApp& goApp)
 {
     const std::vector<FileEntry> files = listFiles(goApp.DirUtOk, unfinishedReceipts);
@@ -44,7 +45,8 @@ void finishUnfinishedReceipts(TAMBUApp& goApp)
         const std::optional<FileClaim> claim = FileClaim::take(path, {finished});
         if (!claim)
             continue;
-        if (stem == lastDrawn || goApp.db().queryOne<int>("SELECT oppgjoerid FROM oppgjoer WHERE kvittfil = ?", stem)) {
+        if (stem == lastDrawn || recordsReceipt(office.kvittinnfil, stem)
+            || goApp.db().queryOne<int>("SELECT oppgjoerid FROM oppgjoer WHERE kvittfil = ?", stem)) {
             if (!renameFile(path, finished))
                 logFailure(goApp, "Feil v/rename til " + finished);
         } else {

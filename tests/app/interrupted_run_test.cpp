@@ -1,10 +1,13 @@
 #include "app/wiring.h"
 #include "control/run/automatic_run.h"
+#include "exchange/office_receipt.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "soundness.h"
 #include "support/child_process.h"
 #include "support/dying.h"
 #include "support/ftp_server.h"
+#include "support/full_disk.h"
 #include "support/settlement_files.h"
 
 #include <QDir>
@@ -14,7 +17,8 @@
 
 // A workstation that dies at any moment of an automatic run, once it has stored something, leaves work that the next
 // run finishes, once: each file is read once and filed, its settlement controlled, and at the local office answered
-// once, at the agency. Each print that an unbroken run makes is made whole, by the one or the other.
+// once, at the agency. Each print that an unbroken run makes is made whole, by the one or the other. A run whose
+// receipts cannot be written leaves them to the next run in the same way.
 
 namespace tambu::test {
 namespace {
@@ -22,6 +26,8 @@ namespace {
 using testing::IsEmpty;
 
 const QStringList numbers = {"20250201", "20250202"};
+/// A file whose settlement gets no number, and so is stored nowhere, but is answered all the same.
+const QString withoutNumber = "UTENNR";
 
 struct Stop {
     const char* what;
@@ -63,6 +69,9 @@ public:
             file.oppgjoer.oppgjoernr = numbers[n];
             installation.write("inn/" + numbers[n], bytesOf(file));
         }
+        SettlementFile file = fileOfInvoices(20, 1);
+        file.oppgjoer.oppgjoernr = "2025";
+        installation.write("inn/" + withoutNumber, bytesOf(file));
     }
 
     /// Nothing when the run was not killed, having got beyond the stop.
@@ -82,6 +91,15 @@ public:
     {
         Workstation user(installation, m_edition);
         run(user);
+    }
+
+    /// Returns what the user was told. Each failure that the run reports is ignored.
+    QStringList runWithFault(const std::function<void(RunHooks&)>& fault) const
+    {
+        Workstation user(installation, m_edition);
+        user.ui.errorChoices.assign(10, ErrorChoice::Ignore);
+        run(user, fault);
+        return user.ui.shown + user.ui.errors;
     }
 
     /// The run that finishes a settlement lists it in its report.
@@ -112,9 +130,10 @@ public:
         EXPECT_EQ(db.value<int>("SELECT count(*) FROM oppgjoer"), numbers.size());
         EXPECT_THAT(installation.files("inn"), IsEmpty());
         EXPECT_EQ(installation.files("innbu"), numbers);
+        EXPECT_EQ(installation.files("innfeil"), QStringList{withoutNumber});
         expectSoundDatabase(db);
         if (m_edition == Edition::LocalOffice) {
-            EXPECT_EQ(receiptsAtTheAgency(), (std::map<QString, int>{{numbers[0], 1}, {numbers[1], 1}}));
+            EXPECT_EQ(receiptsAtTheAgency(), (std::map<QString, int>{{"2025", 1}, {numbers[0], 1}, {numbers[1], 1}}));
             EXPECT_THAT(installation.files("utok"), IsEmpty());
         }
     }
@@ -145,15 +164,18 @@ public:
     Installation installation;
 
 private:
-    void run(Workstation& user) const
+    void run(Workstation& user, const std::function<void(RunHooks&)>& fault = {}) const
     {
         user.ui.printsToFiles = true;
         // To go on, and not to register the department's dates, for which the local office asks at each file.
         user.ui.answers = {true};
-        user.ui.answers.resize(1 + 2 * numbers.size(), false);
+        user.ui.answers.resize(1 + 2 * (numbers.size() + 1), false);
         if (m_agency)
             m_agency->serve(user.goApp);
-        tamb4200(user.goApp, runHooks(user.goApp));
+        RunHooks hooks = runHooks(user.goApp);
+        if (fault)
+            fault(hooks);
+        tamb4200(user.goApp, hooks);
     }
 
     /// How many receipts name each settlement.
@@ -161,7 +183,7 @@ private:
     {
         std::map<QString, int> answered;
         for (const QString& name : m_agency->files()) {
-            const QRegularExpression number("_(2025020[12])_");
+            const QRegularExpression number("_(2025(?:020[12])?) *_");
             ++answered[number.match(QString::fromLatin1(m_agency->read(name))).captured(1)];
         }
         return answered;
@@ -212,6 +234,37 @@ TEST(InterruptedRun, AtTheLocalOffice)
 TEST(InterruptedRun, AtTheHeadOffice)
 {
     expectTheNextRunToFinish(Edition::HeadOffice);
+}
+
+TEST(InterruptedRun, AReceiptThatCannotBeWrittenIsWrittenByTheNextRun)
+{
+    const auto fullDisk = [](RunHooks& hooks) {
+        hooks.respons = [](TAMBUApp& goApp, const Oppgjoer& settlement, int errorNumber) {
+            const FullDisk disk(100);
+            return respons(goApp, settlement, errorNumber);
+        };
+    };
+    const struct {
+        const char* fault;
+        QString inTheWay; ///< directories under the names of the run's receipts, with this ending
+        std::function<void(RunHooks&)> hooks;
+    } faults[] = {
+        {"its file cannot be made", ".tm0", {}},
+        {"it cannot get its name", ".tmp", {}},
+        {"the disk is full, for it and for its commit", {}, fullDisk},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.fault);
+        const InterruptedWork work(Edition::LocalOffice);
+        const QDir receipts(work.installation.path("utok"));
+        for (int number = 1; !fault.inTheWay.isEmpty() && number <= numbers.size() + 1; ++number)
+            ASSERT_TRUE(receipts.mkdir("234000" + zeroFilled(number, 2) + fault.inTheWay));
+        EXPECT_THAT(work.runWithFault(fault.hooks), testing::Not(IsEmpty()));
+        for (const QString& name : receipts.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(receipts.rmdir(name));
+        work.runAgain();
+        work.expectEachFileReadOnceAndFinished();
+    }
 }
 
 } // namespace

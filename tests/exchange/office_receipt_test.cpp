@@ -197,6 +197,27 @@ TEST_F(OfficeReceipt, AWorkstationThatDiesWhileWritingLeavesAReceiptThatIsUpload
     }
 }
 
+TEST_F(OfficeReceipt, OneForAFileWithoutASettlementIsRecordedForTheUploadToo)
+{
+    const FtpServer server;
+    server.serve(office.goApp);
+    Oppgjoer inFile = settlement;
+    inFile.oppgjoerid = 0;
+    inFile.innfil = "UTENNR";
+    inFile.innfilid = "1234/5678";
+    ASSERT_TRUE(QDir(installation.path("utok")).mkdir("23400001.tmp"));
+    EXPECT_TRUE(respons(office.goApp, inFile, 0));
+    ASSERT_TRUE(QDir(installation.path("utok")).rmdir("23400001.tmp"));
+    EXPECT_TRUE(recordsAnswerTo(readOppsett(office.db()).kvittinnfil, inFile));
+
+    settlement.oppgjoerid = addSettlement(office.goApp, settlement);
+    EXPECT_TRUE(write());
+    ftpsend(office.goApp);
+    EXPECT_THAT(installation.files("utok"), IsEmpty());
+    EXPECT_EQ(server.files().size(), 2);
+    EXPECT_TRUE(recordsAnswerTo(readOppsett(office.db()).kvittinnfil, inFile)) << "until another such file is answered";
+}
+
 TEST_F(OfficeReceipt, OnlyTheLastReadingOfAReceiptNameRecordsIt)
 {
     const int earlier = addSettlement(office.goApp, settlement);

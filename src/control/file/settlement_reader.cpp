@@ -178,7 +178,8 @@ bool fileReadSettlement(const TAMBUApp& goApp, const QString& path, bool hadFaul
     return fileAway(goApp, path, hadFaults ? goApp.DirInnFeil : goApp.DirInnBu);
 }
 
-ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record)
+ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record,
+                    const BeforeFiling& beforeFilingAlone)
 {
     const auto recorded = [&](ReadResult result) {
         if (record)
@@ -237,7 +238,8 @@ ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading&
         ui.message(result.errorText);
     // A settlement that got no id may get one in a later run. One whose number will not do never gets one, so its
     // file goes with the other faulty files.
-    if (!result.aborted && result.id >= 0)
+    if (!result.aborted && result.id >= 0
+        && (result.hasSettlement() || !beforeFilingAlone || beforeFilingAlone(result)))
         result.filed = fileReadSettlement(goApp, source, !result.errorText.isEmpty());
     return result;
 }

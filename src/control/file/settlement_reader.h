@@ -27,6 +27,9 @@ struct ReadResult {
 
 /// What the caller stores with the reading, in its transaction where it has one.
 using RecordOfReading = std::function<void(const ReadResult&)>;
+/// What must be done with a file that gave no settlement before it is filed, since nothing stored tells of it
+/// afterwards. False leaves the file where it is, for a later run.
+using BeforeFiling = std::function<bool(const ReadResult&)>;
 
 /// Reads a settlement file into the database, all of it or nothing, and then files it in the backup directory, or in
 /// the error directory when it had faults. Faults do not keep the rows from being stored, and neither does Esc.
@@ -36,7 +39,8 @@ using RecordOfReading = std::function<void(const ReadResult&)>;
 /// The new settlement records the file and where it goes, as an unfinished reading, and stays locked by this
 /// workstation; the caller marks the reading finished when it has done with it. A reading that a workstation left
 /// unfinished when it died is known by that lock being free, and fileReadSettlement() files its file.
-ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record = {});
+ReadResult lesavfil(TAMBUApp& goApp, const QString& path, const RecordOfReading& record = {},
+                    const BeforeFiling& beforeFilingAlone = {});
 
 /// Files a settlement file whose reading is stored; false when it stays where it is. An earlier file of the same name
 /// in the directory is never lost, and a whole copy of this one that a move to another disk left there is taken as it.

@@ -28,7 +28,7 @@ void logFaults(TAMBUApp& goApp, const ReadResult& read, const QString& path)
 }
 
 /// Reads the row's file, and leaves its settlement current.
-void lesinn(TAMBUApp& goApp, RunRow& row)
+void lesinn(TAMBUApp& goApp, RunRow& row, const BeforeFiling& beforeFilingAlone)
 {
     goApp.CurrOppgjoerId = goApp.CurrLoepeNr = 0;
     goApp.CurrOppgjoerNr = trimBlanks(row.file.oppgjoernr);
@@ -38,7 +38,8 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
     const QString path = joinPath(goApp.DirInn, row.file.name);
     {
         const WaitText wait(goApp.ui(), "Oppgjør leses inn fra fil " + shownPath(path) + " Vennligst vent...");
-        row.read = lesavfil(goApp, path, [&](const ReadResult& read) { logFaults(goApp, read, path); });
+        row.read = lesavfil(
+            goApp, path, [&](const ReadResult& read) { logFaults(goApp, read, path); }, beforeFilingAlone);
     }
     if (row.read.postponed)
         return;
@@ -50,6 +51,19 @@ void lesinn(TAMBUApp& goApp, RunRow& row)
         goApp.CurrOppgjoerNr = row.read.number;
     goApp.CurrOppgjoerId = std::max(row.read.id, 0);
     goApp.VisCurr();
+}
+
+/// What a file that gave no settlement said of it.
+Oppgjoer settlementInFile(const WaitingFile& file, const ReadResult& read)
+{
+    Oppgjoer inFile;
+    inFile.orgnummer = file.orgnummer;
+    inFile.avdelingsnr = file.avdelingsnr;
+    inFile.oppgjoernr = file.oppgjoernr;
+    inFile.senddato = file.senddato;
+    inFile.sumrefusjon = file.sumrefusjon;
+    inFile.kommpart = read.partner;
+    return inFile;
 }
 
 /// Where a settlement file from the input directory is filed.
@@ -247,7 +261,9 @@ public:
 private:
     void processFile(RunRow& row)
     {
-        const bool wasRead = attempt(m_app, [&] { lesinn(m_app, row); });
+        const bool wasRead = attempt(m_app, [&] {
+            lesinn(m_app, row, [&](const ReadResult& read) { return answerFileAlone(row.file, read); });
+        });
         if (row.read.postponed)
             return;
         m_aborted = row.read.aborted;
@@ -272,14 +288,14 @@ private:
         if (row.read.hasSettlement() && !row.marked && !m_aborted
             && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
-        // A file that gave no settlement is answered once it has been filed: one that stays is read again later.
-        const bool isDone = row.read.hasSettlement() || row.read.filed;
+        if (!row.read.hasSettlement())
+            return;
         bool isAnswered = true;
-        if (isDone && m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn)) {
+        if (answersHere()) {
             isAnswered = false;
-            attempt(m_app, [&] { isAnswered = m_hooks.respons(m_app, answeredSettlement(row), receiptError); });
+            attempt(m_app, [&] { isAnswered = m_hooks.respons(m_app, settlementOf(row), receiptError); });
         }
-        if (!row.read.hasSettlement() || !isAnswered)
+        if (!isAnswered)
             return;
         if (row.read.filed)
             attempt(m_app, [&] { markWaitingForPrints(row); });
@@ -332,19 +348,23 @@ private:
         m_uttab.push_back(std::move(row));
     }
 
-    /// The settlement that the file gave, or else what the file said of it.
-    Oppgjoer answeredSettlement(const RunRow& row) const
+    bool answersHere() const { return m_app.isLocalOffice() && !isOnDiskette(m_app.DirInn); }
+
+    /// A file that gave no settlement is answered before it is filed, since nothing stored tells of it afterwards; one
+    /// whose receipt is not written stays to be read again. The receipt's commit records the file, which a run that
+    /// dies before the filing leaves to be filed, and not answered again.
+    bool answerFileAlone(const WaitingFile& file, const ReadResult& read)
     {
-        if (row.read.hasSettlement())
-            return settlementOf(row);
-        Oppgjoer inFile;
-        inFile.orgnummer = row.file.orgnummer;
-        inFile.avdelingsnr = row.file.avdelingsnr;
-        inFile.oppgjoernr = row.file.oppgjoernr;
-        inFile.senddato = row.file.senddato;
-        inFile.sumrefusjon = row.file.sumrefusjon;
-        inFile.kommpart = row.read.partner;
-        return inFile;
+        if (!answersHere())
+            return true;
+        Oppgjoer inFile = settlementInFile(file, read);
+        inFile.innfil = file.name;
+        inFile.innfilid = fileStamp(joinPath(m_app.DirInn, file.name)).value_or(FileStamp()).text();
+        if (recordsAnswerTo(readOppsett(m_app.db()).kvittinnfil, inFile))
+            return true;
+        bool isAnswered = false;
+        attempt(m_app, [&] { isAnswered = m_hooks.respons(m_app, inFile, 0); });
+        return isAnswered;
     }
 
     /// Returns the error number for the receipt.
