@@ -22,6 +22,8 @@ struct Environment {
     std::chrono::milliseconds counterPause = std::chrono::seconds(1); ///< between the counters' tries
     /// How long a settlement file written just now is watched for another program that is still writing it.
     std::chrono::milliseconds quietFile = std::chrono::seconds(1);
+    /// How long a control judges invoices before it commits what it has judged.
+    std::chrono::milliseconds controlSlice = std::chrono::milliseconds(100);
 };
 
 /// The application object, passed around as `goApp`: one workstation's state, clock, database and user.

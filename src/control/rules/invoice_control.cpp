@@ -5,11 +5,6 @@
 #include "frame/app.h"
 
 namespace tambu {
-namespace {
-
-constexpr int sliceMilliseconds = 100;
-
-} // namespace
 
 InvoiceControl::InvoiceControl(TAMBUApp& goApp, const Oppgjoer& settlement, const ControlBasis& basis,
                                const ReferenceData& reference, ControlState& state)
@@ -46,7 +41,7 @@ void InvoiceControl::regnktrl(Invoice invoice)
         m_state.totals.add(judged, lines.sums);
     m_changedLines.insert(m_changedLines.end(), lines.reclassified.begin(), lines.reclassified.end());
     conclude(stored, std::move(judged), match, findings);
-    if (m_sinceCommit.hasExpired(sliceMilliseconds))
+    if (m_sinceCommit.elapsed() >= m_app.environment().controlSlice.count())
         commit();
 }
 
