@@ -195,6 +195,18 @@ private:
 
 } // namespace
 
+QString rejectionOf(TAMBUApp& goApp, const Oppgjoer& settlement)
+{
+    if (!goApp.isWorkshop() || !settlement.ugyldig)
+        return {};
+    const Avdeling department =
+        findAvdeling(goApp.db(), settlement.orgnummer, settlement.avdelingsnr).value_or(Avdeling());
+    const ControlBasis basis = {goApp.gcVariant, goApp.today(), goApp.Foreldede, department.fradato,
+                                department.tildato};
+    const bool officeIsKnown = ReferenceData(goApp.db()).hasOffice(settlement.trygdekontor);
+    return checkSettlement(settlement, officeIsKnown, basis).rejectionText();
+}
+
 ControlResult tamb4250(TAMBUApp& goApp, int oppgjoerid, ControlMode mode, const ControlHooks& hooks)
 {
     loggbruk(goApp, "PTAMBU4250");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/settlement_rows.h"
 #include "frame/choices.h"
 
 #include <functional>
@@ -22,6 +23,10 @@ struct ControlResult {
     bool aborted = false;  ///< by Esc: the invoices reached are judged, but report and totals are as they were
     QString rejectionText; ///< why a workshop's settlement was rejected as a whole, and is now invalid
 };
+
+/// Why a control that has been committed rejected the settlement as a whole, which made it invalid; empty when it did
+/// not.
+QString rejectionOf(TAMBUApp& goApp, const Oppgjoer& settlement);
 
 /// Makes the settlement current, controls it and each of its invoices, and stores the report and the totals.
 /// One that is stopped after it has changed a verdict or a sum leaves the settlement uncontrolled.

@@ -82,16 +82,17 @@ bool isReadAlready(Store& db, const QString& path, const QString& name)
 }
 
 /// The run's row of a settlement whose reading another run stored, as that run would have made it once it had filed
-/// the file.
-RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
+/// the file, and once it had controlled the settlement, where the control's last commit was made.
+RunRow rowOfStoredReading(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
+    Store& db = goApp.db();
     const bool hadFaults = readingStage::hadFaults(settlement.innstatus);
     const QString faults = !hadFaults
         ? QString()
         : db.value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil' AND oppgjoerid = ?"
                             " ORDER BY rowid DESC LIMIT 1",
                             settlement.oppgjoerid);
-    return {
+    RunRow row = {
         .file = {settlement.innfil,
                  settlement.orgnummer,
                  settlement.avdelingsnr,
@@ -110,6 +111,15 @@ RunRow rowOfStoredReading(Store& db, const Oppgjoer& settlement)
         .marked = hadFaults,
         .messages = faults,
     };
+    // Only the control's last commit stores the report.
+    if (hadFaults || !db.value<bool>("SELECT 1 FROM oppgjrapp WHERE oppgjoerid = ?", settlement.oppgjoerid))
+        return row;
+    row.counts = {settlement.antallregn, settlement.antallavvist};
+    if (const QString rejection = rejectionOf(goApp, settlement); !rejection.isEmpty())
+        row.mark(rejection);
+    else if (!settlement.kontrollert)
+        row.mark(heldByAnother);
+    return row;
 }
 
 bool isWaitingForPrints(int stage)
@@ -118,16 +128,17 @@ bool isWaitingForPrints(int stage)
 }
 
 /// The run's row of a settlement whose reading another run finished but for its prints.
-RunRow rowWaitingForPrints(Store& db, const Oppgjoer& settlement)
+RunRow rowWaitingForPrints(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
-    RunRow row = rowOfStoredReading(db, settlement);
+    RunRow row = rowOfStoredReading(goApp, settlement);
     row.marked = settlement.innstatus == readingStage::toList;
-    row.messages = db.value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil' AND oppgjoerid = ?"
-                                     " ORDER BY rowid DESC LIMIT 1",
-                                     settlement.oppgjoerid);
-    row.read.errorText = row.messages;
-    if (settlement.kontrollert)
-        row.counts = RunRow::Counts{settlement.antallregn, settlement.antallavvist};
+    // The faults of its file, which its stage no longer tells.
+    if (const QString faults = goApp.db().value<QString>("SELECT kommentar FROM logg WHERE kategori = 'InnlesingsFeil'"
+                                                         " AND oppgjoerid = ? ORDER BY rowid DESC LIMIT 1",
+                                                         settlement.oppgjoerid);
+        !faults.isEmpty()) {
+        row.messages = row.read.errorText = faults;
+    }
     return row;
 }
 
@@ -201,12 +212,12 @@ public:
                 continue;
             if (isWaitingForPrints(settlement->innstatus)) {
                 m_app.SettCurr(id);
-                keep(rowWaitingForPrints(db, *settlement));
+                keep(rowWaitingForPrints(m_app, *settlement));
                 continue;
             }
             const bool isAnswered = settlement->innstatus == readingStage::fileToBackup
                 || settlement->innstatus == readingStage::fileToErrors;
-            RunRow row = rowOfStoredReading(db, *settlement);
+            RunRow row = rowOfStoredReading(m_app, *settlement);
             m_app.SettCurr(id);
             // Its prints may not have been made.
             if (isAnswered)
@@ -280,12 +291,12 @@ private:
             finish(row);
     }
 
-    /// The control, and at the local office the receipt; then only the prints wait. A reading whose receipt is not
-    /// written and recorded is answered by a later run.
+    /// The control, unless it is committed, and at the local office the receipt; then only the prints wait. A reading
+    /// whose receipt is not written and recorded is answered by a later run.
     void finish(RunRow& row)
     {
         int receiptError = 0;
-        if (row.read.hasSettlement() && !row.marked && !m_aborted
+        if (row.read.hasSettlement() && !row.marked && !row.counts && !m_aborted
             && !attempt(m_app, [&] { receiptError = examine(row); }))
             row.mark("Kontrollen ble ikke fullført på grunn av en feil");
         if (!row.read.hasSettlement())
