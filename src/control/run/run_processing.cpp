@@ -340,15 +340,17 @@ private:
                            readingStage::finished, oppgjoerid);
     }
 
+    /// The file's name stays for the run's report.
     void markWaitingForPrints(const RunRow& row) const
     {
-        m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfil = '', innfilid = '' WHERE oppgjoerid = ?",
+        m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfilid = '' WHERE oppgjoerid = ?",
                            row.marked ? readingStage::toList : readingStage::toPrint, row.read.id);
     }
 
     void markPrinted(int oppgjoerid) const
     {
-        m_app.db().execute("UPDATE oppgjoer SET innstatus = ? WHERE oppgjoerid = ? AND innstatus IN (?, ?)",
+        m_app.db().execute("UPDATE oppgjoer SET innstatus = ?, innfil = ''"
+                           " WHERE oppgjoerid = ? AND innstatus IN (?, ?)",
                            readingStage::finished, oppgjoerid, readingStage::toPrint, readingStage::toList);
     }
 
