@@ -100,16 +100,14 @@ const Setting settings[] = {
 };
 
 /// The rows that a run makes and changes, in the order in which they were made, a line of text for each line of their
-/// fields. A report's time of day is left out, and so is whether it has been printed, where that is not asked for.
-QStringList storedState(Store& db, bool withPrints)
+/// fields. A report's time of day is left out.
+QStringList storedState(Store& db)
 {
     QStringList state;
     for (const char* table : {"oppgjoer", "oppgjrapp", "regning", "varelinj", "kredit"}) {
         QStringList columns;
-        for (const QString& column : db.query<QString>("SELECT name FROM pragma_table_info(?)", table)) {
-            if (withPrints || column != "utskrevet")
-                columns << "quote(" + column + ")";
-        }
+        for (const QString& column : db.query<QString>("SELECT name FROM pragma_table_info(?)", table))
+            columns << "quote(" + column + ")";
         const std::string sql =
             "SELECT " + columns.join(" || '|' || ").toStdString() + " FROM " + table + " ORDER BY rowid";
         int rowNumber = 0;
@@ -152,8 +150,12 @@ public:
             test.lay({installation, user});
     }
 
-    /// The commits that it made before its prints.
-    int runUnbroken()
+    struct Commits {
+        int beforePrints = 0;
+        int all = 0;
+    };
+
+    Commits runUnbroken()
     {
         Workstation user(installation, m_setting.edition, environment());
         countFrom(FileOperation::Unlink, "TAMBU.db-journal");
@@ -164,7 +166,7 @@ public:
         };
         run(user);
         EXPECT_TRUE(beforePrints);
-        return beforePrints.value_or(0);
+        return {beforePrints.value_or(0), operationsSeen()};
     }
 
     /// False when the run was not killed, having got beyond the commit.
@@ -184,18 +186,11 @@ public:
         run(user);
     }
 
-    /// Whether a killed run left a reading for the next one to finish.
-    bool leftReadings() const
-    {
-        Workstation observer(installation, m_setting.edition);
-        return hasUnfinishedReadings(observer.goApp) || !installation.files("inn").isEmpty();
-    }
-
-    Outcome outcome(bool withPrints = true) const
+    Outcome outcome() const
     {
         Workstation observer(installation, m_setting.edition);
         expectSoundDatabase(observer.db());
-        Outcome outcome{storedState(observer.db(), withPrints), withPrints ? m_prints : QStringList(), {}};
+        Outcome outcome{storedState(observer.db()), m_prints, {}};
         if (m_agency) {
             for (const QString& name : m_agency->files())
                 outcome.receipts << QString::fromLatin1(m_agency->read(name));
@@ -247,14 +242,14 @@ QStringList differences(const QStringList& expected, const QStringList& actual)
     return lines;
 }
 
-/// Kills a run as it makes each of its commits before its prints, and after each, and lets the next run take over.
+/// Kills a run as it makes each of its commits, and after each, and lets the next run take over. A run killed among its
+/// prints has made some of them, and the next one makes them again.
 void expectEachTakeOverToEndAsAnUnbrokenRun(const Setting& setting)
 {
     TakenOverRun unbroken(setting);
-    const int commits = unbroken.runUnbroken();
-    const Outcome expectedAll = unbroken.outcome();
-    const Outcome expectedBesidesPrints = unbroken.outcome(false);
-    ASSERT_GT(commits, 0);
+    const auto [beforePrints, commits] = unbroken.runUnbroken();
+    const Outcome expected = unbroken.outcome();
+    ASSERT_GT(beforePrints, 0);
 
     QStringList failures;
     int killings = 0;
@@ -266,14 +261,11 @@ void expectEachTakeOverToEndAsAnUnbrokenRun(const Setting& setting)
             TakenOverRun run(setting);
             ASSERT_TRUE(run.runUntil(moment, skip));
             ++killings;
-            // Where the killed run had finished every reading before its prints, the next one has none to take over,
-            // and makes none of those prints.
-            const bool tookOver = run.leftReadings();
             run.runAgain();
-            const Outcome outcome = run.outcome(tookOver);
-            const Outcome& expected = tookOver ? expectedAll : expectedBesidesPrints;
+            const Outcome outcome = run.outcome();
             QStringList found = differences(expected.state, outcome.state);
-            found += differences(expected.prints, outcome.prints);
+            if (skip < beforePrints)
+                found += differences(expected.prints, outcome.prints);
             if (outcome.receipts != expected.receipts) {
                 found << QString("%1 receipts, where an unbroken run gives %2")
                              .arg(outcome.receipts.size())
