@@ -7,6 +7,7 @@
 #include "frame/error_handler.h"
 #include "platform/files.h"
 #include "platform/salvage.h"
+#include "platform/shared_files_vfs.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,9 +21,36 @@ void copyOrFail(const QString& source, const QString& target)
         throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + target);
 }
 
-/// The name does not end in ".db", which reindexing would take for a file of the database.
+/// Whether the copy holds the damaged file: as it is, or as SQLite leaves it when it undoes a repair that was killed,
+/// with its last page made whole by zeros.
+bool holds(const QString& copy, const QString& damaged)
+{
+    constexpr qint64 blockSize = 1 << 20;
+    constexpr qint64 largestPage = 65536;
+    QFile original;
+    QFile file;
+    if (!openFile(original, copy, QIODevice::ReadOnly) || !openFile(file, damaged, QIODevice::ReadOnly))
+        return false;
+    const qint64 zeros = file.size() - original.size();
+    if (zeros < 0 || zeros >= largestPage)
+        return false;
+    while (!original.atEnd()) {
+        const QByteArray block = original.read(blockSize);
+        if (block.isEmpty() || file.read(block.size()) != block)
+            return false;
+    }
+    return file.read(zeros) == QByteArray(zeros, '\0');
+}
+
+/// The name does not end in ".db", which reindexing would take for a file of the database. A repair that was killed
+/// before the damaged file was repaired has made its copy already.
 void copyAside(const QString& path, QDate today)
 {
+    const QFileInfo damaged(path);
+    for (const FileEntry& file : listFiles(damaged.path(), damaged.fileName() + ".skadet-*")) {
+        if (holds(joinPath(damaged.path(), file.name), path))
+            return;
+    }
     const QString stem = path + ".skadet-" + today.toString(u"yyyyMMdd") + u'-';
     int number = 1;
     while (fileExists(stem + QString::number(number)))
@@ -51,11 +79,11 @@ public:
         fitHeaderToLength(m_path);
     }
 
-    /// In one step, so that a repair that is killed leaves either file whole, and no copy under a name of chance.
-    void replace(const QString& damaged) const
+    /// Into the damaged file as it lies, in one transaction, and never by a rename onto it: another program may hold it
+    /// open, as a backup does, and an SMB client that the server refuses such a rename deletes the file.
+    void putInto(const QString& damaged, std::chrono::milliseconds busyWait) const
     {
-        if (!replaceFile(m_path, damaged))
-            throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + damaged);
+        putInPlace(m_path, damaged, busyWait);
     }
 
 private:
@@ -79,7 +107,7 @@ bool hasTable(Store& db, const TableDefinition& table)
 }
 
 /// The mild cure, which loses nothing.
-bool repairHeaderAndIndexes(const QString& path)
+bool repairHeaderAndIndexes(const QString& path, std::chrono::milliseconds busyWait)
 {
     const Draft draft(path + ".ny");
     draft.copyWithTrueHeader(path);
@@ -91,7 +119,7 @@ bool repairHeaderAndIndexes(const QString& path)
     } catch (const Failure&) {
         return false;
     }
-    draft.replace(path);
+    draft.putInto(path, busyWait);
     return true;
 }
 
@@ -122,7 +150,7 @@ QStringList completeSchema(Store& db, const QString& fileName)
 }
 
 /// Returns what the user must know of the rows that were lost.
-QString repairBySalvage(TAMBUApp& goApp, const QString& path)
+QString repairBySalvage(TAMBUApp& goApp, const QString& path, std::chrono::milliseconds busyWait)
 {
     const Draft source(path + ".gml");
     const Draft draft(path + ".ny");
@@ -136,9 +164,9 @@ QString repairBySalvage(TAMBUApp& goApp, const QString& path)
             throw Failure(errorNumber::corrupted, "Den korrigerte filen har også feil");
         loss = accountForLostRows(db, incomplete);
     }
+    draft.putInto(path, busyWait);
     for (const QString& table : std::as_const(incomplete))
         writeErrorLog(goApp, Failure(errorNumber::corrupted, "Ikke alle rader i tabellen kunne leses", path), table);
-    draft.replace(path);
     return loss;
 }
 
@@ -151,7 +179,9 @@ std::optional<QString> repair(TAMBUApp& goApp, const QString& path)
             throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
         const WaitText wait(goApp.ui(), "Vent litt, reindekserer tabellen " + path);
         copyAside(path, goApp.today());
-        return repairHeaderAndIndexes(path) ? QString() : repairBySalvage(goApp, path);
+        // As long as a transaction of the program waits for another.
+        const auto busyWait = goApp.environment().lockWait + journalRelease;
+        return repairHeaderAndIndexes(path, busyWait) ? QString() : repairBySalvage(goApp, path, busyWait);
     } catch (const Failure& failure) {
         writeErrorLog(goApp, failure);
         return std::nullopt;

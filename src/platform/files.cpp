@@ -331,21 +331,6 @@ bool renameFile(const QString& source, const QString& target)
     return giveName(resolvePath(source), resolvePath(target));
 }
 
-bool replaceFile(const QString& source, const QString& target)
-{
-    const QString from = resolvePath(source);
-    const QString to = resolvePath(target);
-    const int descriptor = ::open(toSystemPath(from).constData(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool onDisk = ::fsync(descriptor) == 0;
-    if (::close(descriptor) != 0 || !onDisk
-        || ::rename(toSystemPath(from).constData(), toSystemPath(to).constData()) != 0)
-        return false;
-    syncDirectoryOf(to);
-    return true;
-}
-
 bool moveFile(const QString& source, const QString& target)
 {
     const QString from = resolvePath(source);

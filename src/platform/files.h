@@ -76,9 +76,6 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
 [[nodiscard]] bool fillFile(const QString& source, const QString& target);
 /// Never replaces a file.
 [[nodiscard]] bool renameFile(const QString& source, const QString& target);
-/// Puts the source, on disk, in the target's place in one step, within one disk: the target is the source's contents
-/// or as it was, and leaves no file of its own behind.
-[[nodiscard]] bool replaceFile(const QString& source, const QString& target);
 /// Also to another disk, where the source goes only when the copy is complete and on disk. Never replaces a file.
 [[nodiscard]] bool moveFile(const QString& source, const QString& target);
 /// Makes a directory, unless it is there, in one that exists.

@@ -5,6 +5,7 @@
 #include "platform/shared_files_vfs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -25,6 +26,7 @@ constexpr std::int64_t lastRowid = std::int64_t(1) << 32;
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 using Query = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+using Backup = std::unique_ptr<sqlite3_backup, decltype(&sqlite3_backup_finish)>;
 
 Connection connectTo(const QString& path, int flags)
 {
@@ -161,6 +163,28 @@ std::vector<Definition> readDefinitions(sqlite3* db)
     return definitions;
 }
 
+std::int64_t valueOf(sqlite3* db, const char* sql)
+{
+    const Query statement = prepare(db, sql);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw writeFailure(db);
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+// SQLite cuts off what lies past the pages that a transaction leaves only once it has committed, and a kill in between
+// would leave a file longer than its pages. So the sound file gets at least as many pages as the one that it is to be
+// written into, the last of them free.
+void makeAsLongAs(sqlite3* db, qint64 size)
+{
+    const std::int64_t pageSize = valueOf(db, "PRAGMA page_size");
+    const std::int64_t missing = (size + pageSize - 1) / pageSize - valueOf(db, "PRAGMA page_count");
+    if (missing <= 0)
+        return;
+    execute(db, "CREATE TABLE filler (bytes)");
+    execute(db, QString("INSERT INTO filler VALUES (zeroblob(%1))").arg(missing * pageSize));
+    execute(db, "DROP TABLE filler");
+}
+
 } // namespace
 
 void fitHeaderToLength(const QString& path)
@@ -210,6 +234,29 @@ QStringList salvageRows(const QString& damaged, const QString& sound)
     }
     execute(to.get(), "COMMIT");
     return incomplete;
+}
+
+void putInPlace(const QString& sound, const QString& damaged, std::chrono::milliseconds busyWait)
+{
+    const Connection from = connectTo(sound, SQLITE_OPEN_READWRITE);
+    const Connection to = connectTo(damaged, SQLITE_OPEN_READWRITE);
+    const auto failure = [&](int result) {
+        if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+            return Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker", damaged);
+        return Failure(errorNumber::writeFailed, "Kan ikke skrive den korrigerte filen", sqlite3_errstr(result));
+    };
+    makeAsLongAs(from.get(), QFileInfo(resolvePath(damaged)).size());
+    sqlite3_busy_timeout(to.get(), static_cast<int>(busyWait.count()));
+    // Else a header that counts more pages than the file has would refuse the transaction.
+    for (const char* setting : {"PRAGMA writable_schema = ON", "PRAGMA synchronous = FULL"}) {
+        if (const int result = sqlite3_exec(to.get(), setting, nullptr, nullptr, nullptr); result != SQLITE_OK)
+            throw failure(result);
+    }
+    int result = SQLITE_NOMEM;
+    if (const Backup backup(sqlite3_backup_init(to.get(), "main", from.get(), "main"), sqlite3_backup_finish); backup)
+        result = sqlite3_backup_step(backup.get(), -1);
+    if (result != SQLITE_DONE)
+        throw failure(result);
 }
 
 } // namespace tambu

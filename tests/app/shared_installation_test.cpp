@@ -5,6 +5,7 @@
 #include "control/run/import_lock.h"
 #include "database/schema.h"
 #include "exchange/sending.h"
+#include "frame/error_handler.h"
 #include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/lock_file.h"
@@ -12,6 +13,8 @@
 #include "support/child_process.h"
 #include "support/old_versions.h"
 #include "support/settlement_files.h"
+
+#include <QProcess>
 
 // Each thing that two workstations must agree on, once. It is meant for scripts/file-server, where every step meets
 // the server's locks and the workstations' caches.
@@ -157,6 +160,51 @@ TEST_P(SharedInstallation, WhatOneRepairsAndMergesTheOtherSees)
     fusjon(second);
     EXPECT_EQ(count(first, "regning"), 2 * invoices);
     expectSoundDatabase(first.db());
+}
+
+// The sqlite3 shell opens the database on the other workstation while the repair begins, as a backup would: once
+// reading, which the repair must wait for or leave alone, and once between two reads.
+TEST_P(SharedInstallation, ARepairKeepsTheDatabaseThatAnotherHasOpen)
+{
+    {
+        Workstation user(here, Edition::Workshop);
+        readFile(here, user);
+    }
+    ASSERT_TRUE(appendToFile(here.path("data/TAMBU.db"), "rest"));
+    const QByteArray damaged = here.read("data/TAMBU.db");
+    const WorkingDirectory forTheErrorLog(here.path());
+    for (const bool reading : {true, false}) {
+        QProcess shell;
+        const auto hold = [&] {
+            shell.start("sqlite3", {there.path("data/TAMBU.db")});
+            shell.write(QString("%1SELECT count(*) FROM regning;\n.system touch '%2'\n")
+                            .arg(reading ? "BEGIN;" : "", there.path("holding"))
+                            .toUtf8());
+            ASSERT_TRUE(shell.waitForBytesWritten());
+            ASSERT_TRUE(eventually([&] { return here.files({}).contains("holding"); }));
+        };
+        ScriptedUi ui;
+        ui.answers = {true};
+        ui.onProgress = [&](const QString&) {
+            if (shell.state() == QProcess::NotRunning)
+                hold();
+        };
+        try {
+            TAMBUApp(Edition::Workshop, ui, testEnvironment()).Init(here.iniPath());
+        } catch (const ProgramAborted&) {
+        }
+        EXPECT_THAT(ui.shown.value(1), HasText(reading ? "klarer ikke å korrigere" : "har korrigert tabell"));
+        EXPECT_TRUE(here.files("data").contains("TAMBU.db")) << reading;
+        shell.closeWriteChannel();
+        EXPECT_TRUE(shell.state() == QProcess::NotRunning || shell.waitForFinished(60'000));
+        removeFile(here.path("holding"));
+        EXPECT_TRUE(here.files("data").contains("TAMBU.db")) << reading;
+        EXPECT_TRUE(!reading || here.read("data/TAMBU.db") == damaged);
+    }
+    const Workstation next(there, Edition::Workshop);
+    EXPECT_THAT(next.ui.shown, IsEmpty());
+    EXPECT_EQ(count(next, "regning"), invoices);
+    expectSoundDatabase(next.db());
 }
 
 TEST_P(SharedInstallation, OneWhoIsAtWorkUndoesWhatAKilledOneHadHalfWritten)

@@ -55,12 +55,17 @@ protected:
         });
     }
 
+    /// In place, as a fault of the disk would: a rename onto the file would take it from a workstation that holds it
+    /// open on the same SMB mount.
     void damage(const QString& name, const std::function<void(QByteArray&)>& harm)
     {
         file = "data/" + name;
         damaged = installation.read(file);
         harm(damaged);
-        installation.write(file, damaged);
+        QFile inPlace(installation.path(file));
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+        ASSERT_EQ(inPlace.write(damaged), damaged.size());
+        ASSERT_TRUE(inPlace.resize(damaged.size()) && inPlace.flush());
     }
 
     /// Starts the program and answers its question; false when it ends.
@@ -232,6 +237,7 @@ struct Kill {
     FileOperation operation;
     const char* pattern;
     Moment when;
+    int skip = 0;
     bool afterReplacing = false;
 };
 
@@ -257,14 +263,17 @@ TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
     });
     const FileOperation naming = namingOfSavedFiles(installation);
     const FileOperation operation = kill.operation == FileOperation::Link ? naming : kill.operation;
-    // The draft was named before it replaces the damaged file.
-    const int skip = kill.operation == FileOperation::Rename && naming == FileOperation::Rename ? 1 : 0;
-    ChildProcess killed([&] {
-        dieAt(operation, kill.pattern, kill.when, skip);
-        starts();
-    });
-    ASSERT_EQ(killed.wait(), ChildProcess::Ending::Killed);
-    ui.takeShown();
+    // Twice, since the start after a kill before the repaired file was in place repairs again.
+    for (int killed = 0; killed < 2; ++killed) {
+        ChildProcess dying([&] {
+            dieAt(operation, kill.pattern, kill.when, kill.skip);
+            starts();
+        });
+        ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed);
+        ui.takeShown();
+        if (kill.afterReplacing)
+            break;
+    }
 
     ASSERT_TRUE(starts());
     const QString repaired = "TAMBU har korrigert tabell " + installation.path(file)
@@ -281,26 +290,27 @@ TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
 
     QStringList files = installation.files("data");
     const QStringList aside = files.filter(QRegularExpression("^TAMBU\\.db\\.skadet-[0-9]{8}-[0-9]+$"));
-    EXPECT_FALSE(aside.isEmpty());
-    for (const QString& copy : aside) {
-        EXPECT_TRUE(installation.read("data/" + copy) == damaged) << copy.toStdString();
-        files.removeOne(copy);
-    }
+    ASSERT_EQ(aside.size(), 1) << aside.join(", ").toStdString();
+    EXPECT_TRUE(installation.read("data/" + aside[0]) == damaged);
+    files.removeOne(aside[0]);
     EXPECT_THAT(files, testing::UnorderedElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
 }
 
 // A link here stands for the naming of a file that Qt saves whole, which is a rename where it cannot make one without
-// a name.
+// a name. The journal of the damaged file is deleted once before it is made, and once when the repaired pages are in.
 INSTANTIATE_TEST_SUITE_P(
     AtEachMoment, KilledRepair,
-    testing::Values(Kill{"copyingAside", false, FileOperation::Link, ".skadet-", Moment::Before},
-                    Kill{"drafting", false, FileOperation::Link, ".ny", Moment::Before},
-                    Kill{"reindexingTheDraft", false, FileOperation::Open, ".ny-journal", Moment::After},
-                    Kill{"replacing", false, FileOperation::Rename, ".ny", Moment::Before},
-                    Kill{"replaced", false, FileOperation::Rename, ".ny", Moment::After, true},
-                    Kill{"copyingTheDamagedFile", true, FileOperation::Link, ".gml", Moment::Before},
-                    Kill{"replacingWhatWasSalvaged", true, FileOperation::Rename, ".ny", Moment::Before},
-                    Kill{"replacedWithWhatWasSalvaged", true, FileOperation::Rename, ".ny", Moment::After, true}),
+    testing::Values(
+        Kill{"copyingAside", false, FileOperation::Link, ".skadet-", Moment::Before},
+        Kill{"drafting", false, FileOperation::Link, ".ny", Moment::Before},
+        Kill{"reindexingTheDraft", false, FileOperation::Open, ".ny-journal", Moment::After},
+        Kill{"puttingInPlace", false, FileOperation::Open, "TAMBU.db-journal", Moment::After},
+        Kill{"writtenInPlace", false, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before, 1},
+        Kill{"putInPlace", false, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1, true},
+        Kill{"copyingTheDamagedFile", true, FileOperation::Link, ".gml", Moment::Before},
+        Kill{"puttingWhatWasSalvagedInPlace", true, FileOperation::Open, "TAMBU.db-journal", Moment::After},
+        Kill{"salvagedAndWrittenInPlace", true, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before, 1},
+        Kill{"salvagedAndPutInPlace", true, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1, true}),
     [](const testing::TestParamInfo<Kill>& kill) { return kill.param.moment; });
 
 TEST_F(Repair, CanBeDeclined)
