@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -140,6 +141,37 @@ bool giveName(const QString& from, const QString& to)
     }
     syncDirectoryOf(to);
     return true;
+}
+
+/// A name beside the file that no other file has, and that listFiles() passes over.
+QString hiddenNameBeside(const QString& resolved)
+{
+    return QFileInfo(resolved).path() + "/." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+}
+
+/// Has `write` make the file whole under a name, and gives it that name. An earlier file of the name is moved aside
+/// first and removed after, since an SMB server refuses a rename onto a file that another holds open, and Linux's
+/// client then deletes that file, while the new one does not get the name either. A kill between the two moves leaves
+/// the earlier file under a hidden name beside it.
+bool writeWhole(const QString& resolved, const std::function<bool(const QString&)>& write)
+{
+    const bool isTaken = statusOf(resolved).has_value();
+    if (!isTaken && toSystemPath(resolved) == QFile::encodeName(resolved))
+        return write(resolved);
+
+    // So too where Qt cannot write under the name.
+    const QString draft = hiddenNameBeside(resolved);
+    const QString aside = hiddenNameBeside(resolved);
+    const bool isWritten = write(draft);
+    const bool isAside = isWritten && isTaken && giveName(resolved, aside);
+    const bool isNamed = isWritten && isAside == isTaken && giveName(draft, resolved);
+    // The caller may tell the user what the system said of the failure.
+    const int answer = errno;
+    if (isAside && !isNamed)
+        std::ignore = giveName(aside, resolved);
+    ::unlink(toSystemPath(isNamed ? aside : draft).constData());
+    errno = answer;
+    return isNamed;
 }
 
 bool copyContents(const QString& source, const QString& resolvedTarget)
@@ -280,24 +312,15 @@ std::optional<QByteArray> readFile(const QString& path, qint64 maxSize)
 
 bool saveFile(const QString& path, QByteArrayView bytes)
 {
-    QSaveFile file(resolvePath(path));
-    return begin(file) && file.write(bytes.data(), bytes.size()) == bytes.size() && commit(file);
+    return writeWhole(resolvePath(path), [&](const QString& name) {
+        QSaveFile file(name);
+        return begin(file) && file.write(bytes.data(), bytes.size()) == bytes.size() && commit(file);
+    });
 }
 
 bool copyFile(const QString& source, const QString& target)
 {
-    const QString to = resolvePath(target);
-    if (toSystemPath(to) == QFile::encodeName(to))
-        return copyContents(source, to);
-
-    // Qt cannot write under that name.
-    const QString draft = QFileInfo(to).path() + "/." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
-    if (!copyContents(source, draft) || ::rename(toSystemPath(draft).constData(), toSystemPath(to).constData()) != 0) {
-        removeFile(draft);
-        return false;
-    }
-    syncDirectoryOf(to);
-    return true;
+    return writeWhole(resolvePath(target), [&](const QString& name) { return copyContents(source, name); });
 }
 
 bool fillFile(const QString& source, const QString& target)

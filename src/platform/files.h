@@ -66,9 +66,11 @@ std::optional<FileStamp> fileStamp(const QString& path);
 bool isWritableFile(const QString& path);
 /// Nothing when the file cannot be read, or is larger than the caller can use.
 std::optional<QByteArray> readFile(const QString& path, qint64 maxSize);
-/// Puts the bytes on disk under this name, whole or not at all; after a failure an earlier file is as it was.
+/// Puts the bytes on disk under this name, whole or not at all; after a failure an earlier file is as it was. An
+/// earlier file is moved aside for the new one and then removed, never renamed onto, since another program may hold it
+/// open: a kill in between leaves it under a hidden name beside.
 [[nodiscard]] bool saveFile(const QString& path, QByteArrayView bytes);
-/// The target is complete and on disk, or as it was.
+/// The target is complete and on disk, or as it was, as by saveFile().
 [[nodiscard]] bool copyFile(const QString& source, const QString& target);
 /// Writes the source into a file that exists, under its name as it is, and puts it on disk: a lock that is held on the
 /// target stays with it, where a copy would replace it (which an SMB server refuses while the target is held). After a

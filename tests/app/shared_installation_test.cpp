@@ -207,6 +207,29 @@ TEST_P(SharedInstallation, ARepairKeepsTheDatabaseThatAnotherHasOpen)
     expectSoundDatabase(next.db());
 }
 
+// A program on the other workstation holds the earlier file open, as a spreadsheet program holds an export.
+TEST_P(SharedInstallation, AFileWrittenWholeTakesThePlaceOfOneThatAnotherHoldsOpen)
+{
+    const QString source = here.path("utskrift/kilde.csv");
+    ASSERT_TRUE(saveFile(source, "copied"));
+    for (const bool copied : {false, true}) {
+        const QString path = here.path("utskrift/liste.csv");
+        ASSERT_TRUE(saveFile(path, "earlier"));
+        QProcess holder;
+        holder.setStandardInputFile(there.path("utskrift/liste.csv"));
+        holder.start("sleep", {"600"});
+        ASSERT_TRUE(holder.waitForStarted());
+
+        EXPECT_TRUE(copied ? copyFile(source, path) : saveFile(path, "written")) << copied;
+        holder.kill();
+        holder.waitForFinished();
+        // The other workstation may answer from what it held for a moment, and the earlier file that it held stays
+        // listed under its hidden name until it has let go of it.
+        EXPECT_TRUE(eventually([&] { return there.read("utskrift/liste.csv") == (copied ? "copied" : "written"); }));
+        EXPECT_TRUE(eventually([&] { return here.files("utskrift") == QStringList{"kilde.csv", "liste.csv"}; }));
+    }
+}
+
 TEST_P(SharedInstallation, OneWhoIsAtWorkUndoesWhatAKilledOneHadHalfWritten)
 {
     Workstation second(there, Edition::Workshop, withRealWaits());
