@@ -1,5 +1,6 @@
 #include "frame/app.h"
 
+#include "database/database_alone.h"
 #include "database/schema.h"
 #include "frame/directories.h"
 #include "frame/error_handler.h"
@@ -23,6 +24,51 @@ void recoverFromJournal(const QString& path, std::chrono::milliseconds busyWait)
 {
     if (fileExists(path + "-journal"))
         Store(path, Store::Access::ReadWrite, busyWait).value<int>("PRAGMA schema_version");
+}
+
+/// Whether a journal that the super-journal names is left in the directory. It names them by the paths that their
+/// writer saw, which may be another mount's.
+bool namesAJournalThatIsLeft(const QString& superJournal, const QString& directory)
+{
+    constexpr qint64 maxSize = 1 << 16;
+    const std::optional<QByteArray> names = readFile(superJournal, maxSize);
+    if (!names)
+        return true;
+    for (const QByteArray& name : names->split('\0')) {
+        if (!name.isEmpty() && fileExists(joinPath(directory, QFileInfo(QFile::decodeName(name)).fileName())))
+            return true;
+    }
+    return false;
+}
+
+/// A workstation that died in a commit over several files of the database can leave the super-journal that names their
+/// journals. SQLite removes it when it plays back the last journal that names it, and never where it died before any
+/// journal named it. Until every such journal is played back, the super-journal tells SQLite that their commit was not
+/// done, so it may go only after that, and only while nobody else can be writing.
+void removeForgottenSuperJournals(const QString& dataDirectory, RecordLocks& locks, std::chrono::milliseconds busyWait)
+{
+    const std::vector<FileEntry> superJournals = listFiles(dataDirectory, "*-mj?????????");
+    if (superJournals.empty())
+        return;
+    const DatabaseAlone alone(locks);
+    if (!alone)
+        return;
+    QStringList files;
+    for (const TableDefinition& table : schemaTables())
+        files << table.fileName();
+    files.removeDuplicates();
+    for (const QString& file : std::as_const(files)) {
+        try {
+            recoverFromJournal(joinPath(dataDirectory, file), busyWait);
+        } catch (const Failure&) {
+            // Its journal is left, and keeps its super-journal. The file's own opening tells why.
+        }
+    }
+    for (const FileEntry& superJournal : superJournals) {
+        const QString path = joinPath(dataDirectory, superJournal.name);
+        if (!namesAJournalThatIsLeft(path, dataDirectory))
+            removeFile(path);
+    }
 }
 
 QString sessionFile(const QString& tempDirectory, const QString& number)
@@ -189,6 +235,7 @@ void TAMBUApp::openContainer()
         throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
     // None can be running while the database is open here.
     removeForgottenRepairs(DirData);
+    removeForgottenSuperJournals(DirData, *m_locks, m_environment.lockWait);
     // Not before: a repair that we had to wait for has put another file in its place.
     auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
     store->takeTurnsAt(m_locks->turnstile());

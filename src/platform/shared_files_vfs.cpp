@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tambu {
 namespace {
@@ -186,6 +187,27 @@ void closeIfOpen(sqlite3_file* file)
     file->pMethods = nullptr;
 }
 
+/// Where the directory can be opened, puts a new name in it on disk.
+void syncDirectoryOf(const Path& path)
+{
+    const int directory = ::open(path.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+}
+
+// SQLite would make a super-journal with rights of its own, which stay where its maker dies before it has set them. So
+// it is made here, and SQLite only opens it; then the name must be put on disk here too, as SQLite does for a new one.
+// Returns the flags to open it by.
+int makeWithRights(const char* name, int flags)
+{
+    if (!createNewFile(QFile::decodeName(name)))
+        return flags;
+    syncDirectoryOf(name);
+    return flags & ~(SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
+}
+
 // Makes the journal of a transaction. While the one before it is being deleted, its name can be neither opened nor
 // made anew (see settledPresence()); and a Samba server that finishes such a deletion while the name is opened has
 // been seen to hand over the old file, by then no longer listed. So the name is tried again only once it is let go of,
@@ -194,6 +216,8 @@ int makeJournal(const char* name, sqlite3_file* file, int flags, int& granted)
 {
     // One that is there has been found to hold nothing, and its maker may have died before giving it its rights.
     plainVfs().xDelete(&plainVfs(), name, 0);
+    if (flags & SQLITE_OPEN_SUPER_JOURNAL)
+        flags = makeWithRights(name, flags);
     bool wasFreeAtOnce = false;
     for (const QDeadlineTimer deadline(journalRelease);;) {
         int result = openAndWrap(name, file, flags, granted);

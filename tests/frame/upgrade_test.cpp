@@ -1,5 +1,7 @@
 #include "database/schema.h"
 #include "frame/error_handler.h"
+#include "support/child_process.h"
+#include "support/dying.h"
 #include "support/fixtures.h"
 #include "support/old_versions.h"
 
@@ -213,6 +215,38 @@ TEST_F(Upgrade, CanBeRunAgainAfterACrash)
     EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM varelinj"), 3);
     EXPECT_EQ(user.db().value<QString>("SELECT tknavn FROM trkontor"), "Gammelt");
 }
+
+struct CommitKill {
+    const char* moment;
+    FileOperation operation;
+    Moment when;
+};
+
+class KilledUpgrade : public Upgrade, public testing::WithParamInterface<CommitKill> {};
+
+// From before version 17 the upgrade changes the three files in one commit, which SQLite holds together by a
+// super-journal beside the database.
+TEST_P(KilledUpgrade, LeavesNoSuperJournalAfterTheNextStart)
+{
+    goBackTo(16);
+    ChildProcess killed([&] {
+        dieAt(GetParam().operation, "TAMBU.db-mj", GetParam().when);
+        starts(Edition::HeadOffice);
+    });
+    ASSERT_EQ(killed.wait(), ChildProcess::Ending::Killed);
+
+    const Workstation user(installation, Edition::HeadOffice);
+    EXPECT_THAT(user.ui.shown, IsEmpty());
+    EXPECT_EQ(schemaOf(user.db()), freshSchema);
+    EXPECT_EQ(user.db().value<int>("SELECT count(*) FROM varelinj"), 3);
+    EXPECT_THAT(installation.files("data"), ElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachMoment, KilledUpgrade,
+                         testing::Values(CommitKill{"superJournalMade", FileOperation::Open, Moment::After},
+                                         CommitKill{"journalsWritten", FileOperation::Unlink, Moment::Before},
+                                         CommitKill{"committed", FileOperation::Unlink, Moment::After}),
+                         [](const auto& kill) { return kill.param.moment; });
 
 } // namespace
 } // namespace tambu::test
