@@ -18,7 +18,7 @@
 // A workstation that dies at any moment of an automatic run, once it has stored something, leaves work that the next
 // run finishes, once: each file is read once and filed, its settlement controlled, and at the local office answered
 // once, at the agency. Each print that an unbroken run makes is made whole, by the one or the other. A run whose
-// receipts cannot be written leaves them to the next run in the same way.
+// receipts or prints cannot be written leaves them to the next run in the same way.
 
 namespace tambu::test {
 namespace {
@@ -234,6 +234,24 @@ TEST(InterruptedRun, AtTheLocalOffice)
 TEST(InterruptedRun, AtTheHeadOffice)
 {
     expectTheNextRunToFinish(Edition::HeadOffice);
+}
+
+TEST(InterruptedRun, APrintThatCannotBeWrittenIsMadeByTheNextRun)
+{
+    for (const auto& [edition, name] :
+         {std::pair(Edition::Workshop, "at the workshop"), std::pair(Edition::LocalOffice, "at the local office")}) {
+        SCOPED_TRACE(name);
+        const InterruptedWork unbroken(edition);
+        unbroken.runUnbroken();
+        const InterruptedWork work(edition);
+        ASSERT_TRUE(QDir(work.installation.path()).rmdir("utskrift"));
+        work.installation.write("utskrift", "ikke en katalog");
+        std::ignore = work.runWithFault({});
+        ASSERT_TRUE(QFile::remove(work.installation.path("utskrift")));
+        work.runAgain();
+        work.expectEachFileReadOnceAndFinished();
+        work.expectThePrintsOf(unbroken.prints());
+    }
 }
 
 TEST(InterruptedRun, AReceiptThatCannotBeWrittenIsWrittenByTheNextRun)

@@ -81,13 +81,14 @@ Report tamr4110(const ReportLines& lines)
             .blocks = {Report::Listing{.lines = lines.tmprapp, .width = controlReportWidth}}};
 }
 
-void printControlReport(TAMBUApp& goApp, const QString& text)
+bool printControlReport(TAMBUApp& goApp, const QString& text)
 {
     if (!printWhileWaiting(goApp.ui(), tamr4110(splitReport(goApp.ui(), text))))
-        return;
+        return false;
     // Another workstation may have controlled the settlement anew meanwhile, and that report is not printed.
     goApp.db().execute("UPDATE oppgjrapp SET utskrevet = 1 WHERE oppgjoerid = ? AND rapport = ?", goApp.CurrOppgjoerId,
                        text);
+    return true;
 }
 
 std::optional<CombinedInvoice> readCombinedInvoice(Store& db, const Oppgjoer& settlement)
@@ -102,19 +103,33 @@ std::optional<CombinedInvoice> readCombinedInvoice(Store& db, const Oppgjoer& se
 
 } // namespace
 
-bool tamb3100(TAMBUApp& goApp, int lopenr, Output destination)
+namespace {
+
+/// Nothing when the settlement has no such invoice, else whether its print, if any, was made.
+std::optional<bool> showInvoice(TAMBUApp& goApp, int lopenr, Output destination)
 {
     loggbruk(goApp, "PTAMBU3100");
     const auto invoice = goApp.db().snapshot([&] { return readInvoice(goApp, lopenr); });
     if (!invoice)
-        return false;
+        return std::nullopt;
 
     const Report report = tamr3100(goApp, *invoice);
     if (destination == Output::Printer)
-        printWhileWaiting(goApp.ui(), report);
-    else
-        goApp.ui().preview(report);
+        return printWhileWaiting(goApp.ui(), report);
+    goApp.ui().preview(report);
     return true;
+}
+
+} // namespace
+
+bool tamb3100(TAMBUApp& goApp, int lopenr, Output destination)
+{
+    return showInvoice(goApp, lopenr, destination).has_value();
+}
+
+bool printInvoice(TAMBUApp& goApp, int lopenr)
+{
+    return showInvoice(goApp, lopenr, Output::Printer).value_or(true);
 }
 
 void tamb4110(TAMBUApp& goApp, const PrintHooks& hooks, std::optional<Output> output)
@@ -136,25 +151,25 @@ void tamb4110(TAMBUApp& goApp, const PrintHooks& hooks, std::optional<Output> ou
         printControlReport(goApp, *text);
 }
 
-void tamb4110(TAMBUApp& goApp)
+bool tamb4110(TAMBUApp& goApp)
 {
     loggbruk(goApp, "PTAMBU4110");
-    if (const auto text = storedReport(goApp))
-        printControlReport(goApp, *text);
+    const auto text = storedReport(goApp);
+    return !text || printControlReport(goApp, *text);
 }
 
-void tamb4400(TAMBUApp& goApp, std::optional<Output> output)
+bool tamb4400(TAMBUApp& goApp, std::optional<Output> output)
 {
     loggbruk(goApp, "PTAMBU4400");
     const auto settlement = findOppgjoer(goApp.db(), goApp.CurrOppgjoerId);
     if (!settlement && !goApp.isLocalOffice())
-        return;
+        return true;
 
     Ui& ui = goApp.ui();
     const auto invoice = settlement ? readCombinedInvoice(goApp.db(), *settlement) : std::nullopt;
     if (!invoice) {
         ui.okmeld("Feil: finner ingen data");
-        return;
+        return true;
     }
     if (!output) {
         output = ui.blm0200({.file = false});
@@ -166,7 +181,8 @@ void tamb4400(TAMBUApp& goApp, std::optional<Output> output)
     if (output == Output::Screen)
         ui.preview(report);
     else if (meansPrinter(*output))
-        printWhileWaiting(ui, report);
+        return printWhileWaiting(ui, report);
+    return true;
 }
 
 } // namespace tambu

@@ -142,14 +142,15 @@ RunRow rowWaitingForPrints(TAMBUApp& goApp, const Oppgjoer& settlement)
     return row;
 }
 
-void samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
+bool samlerapp(TAMBUApp& goApp, const std::vector<RunRow>& uttab)
 {
     const WaitText wait(goApp.ui(), "Vent litt, rapporten skrives ut...");
-    goApp.ui().print(tamr4200(goApp.gcVariant, uttab));
+    return goApp.ui().print(tamr4200(goApp.gcVariant, uttab));
 }
 
-void printPartTwoInvoices(TAMBUApp& goApp, const Oppgjoer& settlement)
+bool printPartTwoInvoices(TAMBUApp& goApp, const Oppgjoer& settlement)
 {
+    bool printed = true;
     struct Foreign {
         int lopenr;
         QString konvpas;
@@ -159,25 +160,29 @@ void printPartTwoInvoices(TAMBUApp& goApp, const Oppgjoer& settlement)
              settlement.oppgjoerid)) {
         const auto country = indexOfCode(countries, invoice.konvpas);
         if (country && countries[*country].isInPartTwo(settlement.irladel1))
-            tamb3100(goApp, invoice.lopenr);
+            printed = printInvoice(goApp, invoice.lopenr) && printed;
     }
+    return printed;
 }
 
-void printSettlement(TAMBUApp& goApp, const Oppsett& settings, int oppgjoerid)
+/// False when a print failed.
+bool printSettlement(TAMBUApp& goApp, const Oppsett& settings, int oppgjoerid)
 {
     const auto settlement = findOppgjoer(goApp.db(), oppgjoerid);
     if (!settlement || !settlement->kontrollert)
-        return;
+        return true;
     const RecordLock lock = goApp.locks().lockSettlement(oppgjoerid);
     if (!lock)
-        return;
+        return true;
     goApp.SettCurr(oppgjoerid);
+    bool printed = true;
     if (settings.autorapp || settlement->antallavvist > 0 || settlement->merknad)
-        tamb4110(goApp);
+        printed = tamb4110(goApp) && printed;
     if (settings.autosamleregn)
-        tamb4400(goApp, goApp.isLocalOffice() ? Output::Printer : Output::None);
+        printed = tamb4400(goApp, goApp.isLocalOffice() ? Output::Printer : Output::None) && printed;
     if (settings.autoregn)
-        printPartTwoInvoices(goApp, *settlement);
+        printed = printPartTwoInvoices(goApp, *settlement) && printed;
+    return printed;
 }
 
 class Run {
@@ -255,16 +260,17 @@ public:
     void print()
     {
         const Oppsett settings = readOppsett(m_app.db());
-        if (settings.autolist && !m_uttab.empty())
-            samlerapp(m_app, m_uttab);
+        const bool isListed = !settings.autolist || m_uttab.empty() || samlerapp(m_app, m_uttab);
+        // A reading is finished only when its prints are made: one whose run dies among them, or whose print fails, is
+        // left to the next run, which makes them again.
         for (const RunRow& row : m_uttab) {
-            if (!row.marked && !m_aborted)
-                attempt(m_app, [&] { printSettlement(m_app, settings, row.read.id); });
-        }
-        // Only now are the readings finished: a run that dies among the prints leaves them to the next, which makes
-        // them again.
-        for (const RunRow& row : m_uttab) {
-            if (row.read.hasSettlement())
+            bool isPrinted = isListed;
+            if (!row.marked && !m_aborted) {
+                bool made = false;
+                isPrinted =
+                    attempt(m_app, [&] { made = printSettlement(m_app, settings, row.read.id); }) && made && isPrinted;
+            }
+            if (isPrinted && row.read.hasSettlement())
                 attempt(m_app, [&] { markPrinted(row.read.id); });
         }
     }
