@@ -1,6 +1,7 @@
 #include "frame/screens/printing.h"
 
 #include "frame/screens/report_pages.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "support/full_disk.h"
 #include "support/screen_driver.h"
@@ -145,6 +146,20 @@ TEST_F(PrintingTest, APdfThatCannotBeWrittenIsNotMadeAndTheResultSaysWhereAndWhy
     EXPECT_THAT(printToNewPdf(listOf(1), station.goApp),
                 AllOf(Field(&PrintResult::destination, "Katalog: " + installation.path("utskrift")),
                       Field(&PrintResult::refusal, qt_error_string(ENOTDIR))));
+}
+
+TEST_F(PrintingTest, APrintRemovesTheDraftsThatDeadWorkstationsLeftAndNoOther)
+{
+    const QString left = ".tamr0000_20250314_102900_1.pdf.part";
+    const QString held = ".tamr0000_20250314_102900_2.pdf.part";
+    installation.write("utskrift/" + left, "%PDF-1.4 halfway");
+    installation.write("utskrift/" + held, "%PDF-1.4 still being written");
+    const std::optional<FileClaim> writer = FileClaim::take(installation.path("utskrift/" + held));
+    ASSERT_TRUE(writer);
+
+    EXPECT_TRUE(printToNewPdf(listOf(1), station.goApp).made);
+    EXPECT_THAT(QDir(installation.path("utskrift")).entryList(QDir::Files | QDir::Hidden),
+                testing::UnorderedElementsAre(held, "tamr0000_20250314_103000.pdf"));
 }
 
 TEST_F(PrintingTest, ThePreviewPagesZoomsAndPrints)
