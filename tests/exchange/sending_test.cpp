@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "send_desk.h"
 #include "support/child_process.h"
+#include "support/file_system.h"
 #include "support/screen_driver.h"
 
 #include <QDir>
@@ -150,7 +151,10 @@ TEST_F(Sending, MarksNothingWhenTheCopyFails)
                                 + goApp.temporarySendFile(),
                             writeFailed));
     EXPECT_EQ(row(id).sendtstatus, "");
-    EXPECT_FALSE(QFile::permissions(goApp.temporarySendFile()).testAnyFlags(QFile::ReadGroup | QFile::ReadOther));
+    // An SMB server without Unix extensions gives a new file the rights of its own settings, whatever it was made with.
+    if (!isOnSmb(goApp.temporarySendFile())) {
+        EXPECT_FALSE(QFile::permissions(goApp.temporarySendFile()).testAnyFlags(QFile::ReadGroup | QFile::ReadOther));
+    }
 }
 
 TEST_F(Sending, TakesBackTheRecordWhenTheRenameFails)

@@ -1,28 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "support/file_system.h"
 
 #include <array>
 #include <optional>
 
 #include <linux/capability.h>
 #include <sys/fsuid.h>
-#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tambu::test {
-
-/// Whether the path lies on an SMB mount, whose server decides every right as the account of the mount, and which
-/// without Unix extensions shows every file with the owner and rights of its mount options.
-inline bool isOnSmb(const QString& path)
-{
-    constexpr long smb2Magic = 0xFE534D42;
-    constexpr long cifsMagic = 0xFF534D42;
-    struct statfs status = {};
-    return ::statfs(path.toLocal8Bit().constData(), &status) == 0
-        && (status.f_type == smb2Magic || status.f_type == cifsMagic);
-}
 
 /// While it lives, the rights of files under the directory bind this thread, also when the tests run as root. It works
 /// there as a member of the files' group who owns none of them, since an NFS server that takes the root of its clients

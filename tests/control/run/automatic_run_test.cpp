@@ -3,6 +3,7 @@
 #include "frame/error_handler.h"
 #include "platform/file_claim.h"
 #include "platform/files.h"
+#include "support/file_system.h"
 #include "support/ordinary_user.h"
 #include "support/settlement_files.h"
 #include "support/workstation.h"
