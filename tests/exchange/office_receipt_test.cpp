@@ -103,12 +103,12 @@ TEST_F(OfficeReceipt, NumbersWrapAndSkipFilesThatAreThere)
 TEST_F(OfficeReceipt, NothingHappensWhenSwitchedOffOrGivenUp)
 {
     office.goApp.IngenRespons = true;
-    write();
+    EXPECT_TRUE(write()) << "answered, by nothing";
 
     office.goApp.IngenRespons = false;
     office.goApp.DirUtOk = installation.path("borte");
     office.ui.answers = {true, false};
-    write();
+    EXPECT_FALSE(write()) << "left to a later run";
 
     const QString question =
         "Har ikke tilgang til fil " + installation.path("borte/23400001.tmp") + " Vil du prøve igjen?";
@@ -138,7 +138,7 @@ TEST_F(OfficeReceipt, GivesUpWhenEveryNameIsTaken)
 {
     for (int number = 0; number <= 9999; ++number)
         ASSERT_TRUE(QFile(installation.path("utok/2340" + zeroFilled(number, 4) + ".tmp")).open(QIODevice::WriteOnly));
-    write();
+    EXPECT_FALSE(write());
 
     EXPECT_THAT(log(), ElementsAre(testing::Field(&Logg::kategori, "Kvitt.meld.feil")));
     EXPECT_THAT(office.ui.shown, ElementsAre(HasText("Alle filnavn er i bruk")));
