@@ -5,13 +5,13 @@
 #include "frame/screens/printing.h"
 #include "soundness.h"
 #include "support/child_process.h"
+#include "support/file_system.h"
 #include "support/settlement_files.h"
 
 #include <filesystem>
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tambu::test {
@@ -32,15 +32,6 @@ constexpr Account second = {60'002, "BBB1234"};
 constexpr Account third = {60'003, "CCC1234"};
 constexpr Account outsider = {60'004, "DDD1234", false};
 
-/// An SMB client shows every file with the owner and rights of its mount options; the server alone decides.
-bool isOnSmb(const fs::path& path)
-{
-    constexpr long smb2Magic = 0xFE534D42;
-    constexpr long cifsMagic = 0xFF534D42;
-    struct statfs status = {};
-    return ::statfs(path.c_str(), &status) == 0 && (status.f_type == smb2Magic || status.f_type == cifsMagic);
-}
-
 /// The parameter tells whether the directories pass their group on by themselves, as the installer's own do.
 class Accounts : public testing::TestWithParam<bool> {
 protected:
@@ -48,7 +39,7 @@ protected:
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "Only root can work as other users";
-        if (isOnSmb(m_base))
+        if (isOnSmb(QString::fromStdString(m_base.string())))
             GTEST_SKIP() << "On SMB the server sets the rights";
         fs::permissions(m_base.parent_path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
         for (const fs::path& path : everything()) {
