@@ -133,6 +133,11 @@ void copyEverything(TAMBUApp& goApp)
     copyRows<Varelinj>(db);
     ui.thermupd(80);
     copyRows<Kredit>(db);
+    // A control that has not finished names its settlement by the id that it has here.
+    db.execute(
+        "UPDATE main.kredit SET foroppgjoer = coalesce((SELECT ny FROM temp.oppgjarr WHERE gammel = foroppgjoer), 0)"
+        " WHERE foroppgjoer <> 0 AND kreditnotaoid IN (SELECT ny FROM temp.oppgjarr)");
+    db.execute("UPDATE main.kredit SET forlopenr = 0 WHERE foroppgjoer = 0");
     ui.thermupd(90);
     copyRows<Logg>(db);
     ui.thermupd(100);

@@ -346,6 +346,11 @@ struct Kredit {
     Amount sum;
     int soeknr = 0;
     bool ugyldig = false;
+    // While the control that made the credit has not finished: the invoice of the settlement under control that it was
+    // made for, the credit note itself or the invoice that used the credited one's id again. Its last commit clears
+    // them, so that a control that takes over from one that died tells its own credits from earlier ones.
+    int foroppgjoer = 0;
+    int forlopenr = 0;
 
     static void fields(auto& row, auto&& field)
     {
@@ -357,6 +362,8 @@ struct Kredit {
         field({"sum"}, row.sum);
         field({"soeknr"}, row.soeknr);
         field({"ugyldig"}, row.ugyldig);
+        field({"foroppgjoer"}, row.foroppgjoer);
+        field({"forlopenr"}, row.forlopenr);
     }
 
     bool operator==(const Kredit&) const = default;

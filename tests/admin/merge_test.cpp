@@ -26,6 +26,8 @@ struct TwoDatabases {
         there.db().insert(Oppgjrapp{first, "Oppgjørsperiode   20250201 \nrest\n"});
         there.db().insert(Kredit{second, 1, first, 1, testDay, 1000_kr});
         there.db().insert(Kredit{second, 2, 77, 1, testDay, 1000_kr});
+        // As a control of the credit note's settlement that has not finished leaves it.
+        there.db().execute("UPDATE kredit SET foroppgjoer = kreditnotaoid, forlopenr = kreditnotalopenr");
         there.db().execute("UPDATE leverandoer SET navn = 'ANNET NAVN'");
         loggpgm(there.goApp, {.kategori = "Ny kred.regn", .oppgjoerid = second});
         loggpgm(there.goApp, {.kategori = "FTP-sending"});
@@ -63,7 +65,7 @@ TEST_F(Merge, CarriesEverythingOverUnderNewIdsAndFreeNumbers)
     EXPECT_EQ(findRegning(db, 2, 1), expected);
     EXPECT_THAT(db.query<int>("SELECT oppgjoerid FROM varelinj"), ElementsAre(2, 2, 3));
     EXPECT_THAT(db.select<Oppgjrapp>(""), ElementsAre(Oppgjrapp{2, "Oppgjørsperiode   20250241 \nrest\n"}));
-    EXPECT_THAT(db.select<Kredit>(""), ElementsAre(Kredit{3, 1, 2, 1, testDay, 1000_kr}));
+    EXPECT_THAT(db.select<Kredit>(""), ElementsAre(Kredit{3, 1, 2, 1, testDay, 1000_kr, 0, false, 3, 1}));
     EXPECT_THAT(db.query<int>("SELECT oppgjoerid FROM logg"), ElementsAre(3));
 
     EXPECT_THAT(mergeFrom(source.path("data")), ElementsAre(merged)) << "the first merge left something behind";

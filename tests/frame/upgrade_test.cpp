@@ -114,6 +114,9 @@ TEST_F(Upgrade, GivesADatabaseOfThisVersionTheFieldsThatWereAddedSince)
     // As a database made before the settlements recorded their files.
     for (const char* field : {"innfil", "innfilid", "innstatus", "sendfil", "kvittering", "kvittfil"})
         change(QString("ALTER TABLE oppgjoer DROP COLUMN %1").arg(field));
+    // And before the credits recorded the control that made them.
+    for (const char* field : {"foroppgjoer", "forlopenr"})
+        change(QString("ALTER TABLE kredit DROP COLUMN %1").arg(field));
 
     const Workstation user(installation, Edition::Workshop);
 

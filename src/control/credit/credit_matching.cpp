@@ -148,9 +148,13 @@ bool CreditMatching::checkReuse(const EarlierUse& use, Findings& findings) const
     return false;
 }
 
-void CreditMatching::creditAutomatically(const EarlierInvoice& earlier, Findings& findings)
+void CreditMatching::creditAutomatically(const EarlierInvoice& earlier, const Regning& invoice, Findings& findings)
 {
-    CreditResult result = krediter(m_app, earlier.key.oppgjoerid, earlier.key.lopenr, CreditType::Automatic);
+    // A control that takes over from one that died finds the credit that the other made, and makes no second.
+    std::optional<CreditResult> made = automaticCreditFor(m_app, earlier.key, keyOf(invoice));
+    CreditResult result = made
+        ? *std::move(made)
+        : krediter(m_app, earlier.key.oppgjoerid, earlier.key.lopenr, CreditType::Automatic, keyOf(invoice));
     if (result.written && result.text.isEmpty()) {
         findings.avviksln("Tidligere regn. kreditert, oppgj: " + earlier.oppgjoernr, earlier.sumrefusjon);
         return;
@@ -161,12 +165,19 @@ void CreditMatching::creditAutomatically(const EarlierInvoice& earlier, Findings
     rejectAsReused(earlier, findings);
 }
 
-void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match)
+void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match, bool stood)
 {
     Store& db = goApp.db();
     Kredit link = newLink(note, match.credited, goApp.today());
+    link.foroppgjoer = note.oppgjoerid;
+    link.forlopenr = note.lopenr;
     if (const auto stored = findLink(db, keyOf(note))) {
         link.ugyldig = stored->ugyldig;
+        // One that a control has not yet finished with stays that control's.
+        if (creditedBy(*stored) == match.credited && (stood || stored->foroppgjoer != 0)) {
+            link.foroppgjoer = stored->foroppgjoer;
+            link.forlopenr = stored->forlopenr;
+        }
         db.update(link, "WHERE kreditnotaoid = ? AND kreditnotalopenr = ?", note.oppgjoerid, note.lopenr);
         if (creditedBy(*stored) != match.credited) {
             logNewLink(goApp, *stored);

@@ -34,7 +34,7 @@ public:
 
     /// True when the earlier invoice is to be credited automatically, in place of a rejection.
     bool checkReuse(const EarlierUse& use, Findings& findings) const;
-    void creditAutomatically(const EarlierInvoice& earlier, Findings& findings);
+    void creditAutomatically(const EarlierInvoice& earlier, const Regning& invoice, Findings& findings);
 
 private:
     std::span<const EarlierInvoice> candidatesFor(const Regning& note) const;
@@ -49,8 +49,9 @@ private:
     std::set<InvoiceKey> m_creditedHere;
 };
 
-/// Marks the invoice that an approved credit note credits, and makes or renews the link between the two.
-void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match);
+/// Marks the invoice that an approved credit note credits, and makes or renews the link between the two. A credit that
+/// did not stand before the control is the control's own until its last commit.
+void storeCredit(TAMBUApp& goApp, const Regning& note, const CreditMatch& match, bool stood);
 
 /// Lets go of the invoice that a note credited until it was stored as rejected. The link stays.
 void releaseCredit(Store& db, InvoiceKey note);

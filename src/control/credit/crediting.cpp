@@ -22,6 +22,7 @@ struct WrittenNote {
     Oppgjoer settlement;
     Regning note;
     InvoiceKey credited;
+    InvoiceKey reusedBy = {};
     RecordLock lock = {}; ///< on the settlement; without it the note is not tested
     QString rejection = {};
 };
@@ -164,7 +165,10 @@ QString kredktrl(Store& db, const WrittenNote& written, const ControlBasis& basi
         note.sumrefusjon = smallestCredit;
     db.execute("UPDATE regning SET sumrefusjon = ?, godkjent = ? WHERE oppgjoerid = ? AND lopenr = ?", note.sumrefusjon,
                rejection.isEmpty(), note.oppgjoerid, note.lopenr);
-    db.insert(newLink(note, written.credited, basis.today));
+    Kredit link = newLink(note, written.credited, basis.today);
+    link.foroppgjoer = written.reusedBy.oppgjoerid;
+    link.forlopenr = written.reusedBy.lopenr;
+    db.insert(link);
     if (rejection.isEmpty())
         renewCreditedFlag(db, written.credited);
     return rejection;
@@ -183,11 +187,13 @@ QString tamb4255(TAMBUApp& goApp, const WrittenNote& written)
 
 /// Writes and tests the note in one commit, under the lock of its settlement. Without that lock the note is written
 /// only into `untestedIn`, a settlement that the caller has waited for in vain.
-OrRefusal<WrittenNote> writeAndTest(TAMBUApp& goApp, InvoiceKey credited, CreditType type, int untestedIn)
+OrRefusal<WrittenNote> writeAndTest(TAMBUApp& goApp, InvoiceKey credited, CreditType type, InvoiceKey reusedBy,
+                                    int untestedIn)
 {
     return goApp.db().transaction([&] {
         OrRefusal<WrittenNote> outcome = writeNote(goApp, credited, type);
         if (auto* const written = std::get_if<WrittenNote>(&outcome)) {
+            written->reusedBy = reusedBy;
             const int oppgjoerid = written->settlement.oppgjoerid;
             written->lock = goApp.locks().lockSettlementIfFree(oppgjoerid);
             if (written->lock)
@@ -202,12 +208,12 @@ OrRefusal<WrittenNote> writeAndTest(TAMBUApp& goApp, InvoiceKey credited, Credit
 /// Whoever holds the open credit settlement may be invalidating it, and lets go of it a moment later. So the note waits
 /// for the lock, and the settlement is chosen again under it. An automatic credit, which is never left untested, is not
 /// made when the wait is in vain.
-OrRefusal<WrittenNote> credit(TAMBUApp& goApp, InvoiceKey credited, CreditType type)
+OrRefusal<WrittenNote> credit(TAMBUApp& goApp, InvoiceKey credited, CreditType type, InvoiceKey reusedBy)
 {
     int untestedIn = 0;
     for (RecordLock awaited;;) {
         try {
-            return writeAndTest(goApp, credited, type, untestedIn);
+            return writeAndTest(goApp, credited, type, reusedBy, untestedIn);
         } catch (const SettlementIsHeld& held) {
             awaited = goApp.locks().lockSettlement(held.oppgjoerid);
             if (awaited)
@@ -240,12 +246,18 @@ void tell(TAMBUApp& goApp, const WrittenNote& written)
     }
 }
 
+/// Why the credit note was rejected, to be told with the number of its settlement.
+QString rejectionText(const Oppgjoer& settlement, const QString& rejection)
+{
+    return "Kreditering avvist, se oppgjør " + settlement.oppgjoernr + "  " + rejection;
+}
+
 } // namespace
 
-CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type)
+CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType type, InvoiceKey reusedBy)
 {
     const InvoiceKey credited = {oppgjoerid, lopenr};
-    OrRefusal<WrittenNote> outcome = credit(goApp, credited, type);
+    OrRefusal<WrittenNote> outcome = credit(goApp, credited, type, reusedBy);
     if (type == CreditType::Manual)
         std::visit([&](const auto& what) { tell(goApp, what); }, outcome);
     if (const auto* const refusal = std::get_if<Refusal>(&outcome))
@@ -256,7 +268,25 @@ CreditResult krediter(TAMBUApp& goApp, int oppgjoerid, int lopenr, CreditType ty
         written.lock.keep();
     if (written.rejection.isEmpty())
         return {true, {}};
-    return {true, "Kreditering avvist, se oppgjør " + written.settlement.oppgjoernr + "  " + written.rejection};
+    return {true, rejectionText(written.settlement, written.rejection)};
+}
+
+std::optional<CreditResult> automaticCreditFor(TAMBUApp& goApp, InvoiceKey earlier, InvoiceKey reusedBy)
+{
+    Store& db = goApp.db();
+    const auto link =
+        db.find<Kredit>("WHERE kreditertoid = ? AND kreditertlopenr = ? AND foroppgjoer = ? AND forlopenr = ?",
+                        earlier.oppgjoerid, earlier.lopenr, reusedBy.oppgjoerid, reusedBy.lopenr);
+    const auto settlement = link ? findOppgjoer(db, link->kreditnotaoid) : std::nullopt;
+    const auto note = settlement ? findRegning(db, link->kreditnotaoid, link->kreditnotalopenr) : std::nullopt;
+    if (!note)
+        return std::nullopt;
+    if (note->godkjent)
+        return CreditResult{true, {}};
+    // The note is judged again as it was, since a rejection is stored in no report.
+    Regning judged = *note;
+    const QString rejection = matchNote(db, judged, {*settlement, *note, earlier}, {goApp.gcVariant, goApp.today()});
+    return CreditResult{true, rejectionText(*settlement, rejection)};
 }
 
 } // namespace tambu

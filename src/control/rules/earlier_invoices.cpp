@@ -28,6 +28,13 @@ constexpr auto earlierRowsSql =
     " WHERE r.oppgjoerid BETWEEN (SELECT min(oppgjoerid) FROM others) AND (SELECT max(oppgjoerid) FROM others)"
     " AND +r.oppgjoerid IN others AND r.godkjent AND NOT r.kreditnota";
 
+/// The invoices that a standing note credits which a control of the settlement has made and not yet finished: a control
+/// that takes over from one that died counts them as that one did, before it had credited them.
+constexpr auto creditedHereSql = "SELECT k.kreditertoid, k.kreditertlopenr FROM kredit k"
+                                 " JOIN regning n ON n.oppgjoerid = k.kreditnotaoid AND n.lopenr = k.kreditnotalopenr"
+                                 " JOIN oppgjoer o ON o.oppgjoerid = k.kreditnotaoid"
+                                 " WHERE k.foroppgjoer = ? AND n.godkjent AND NOT o.ugyldig";
+
 void add(EarlierUse& uses, const EarlierUse& more)
 {
     uses.count += more.count;
@@ -50,11 +57,16 @@ EarlierUse usesAmong(const std::vector<EarlierInvoice>& invoices)
 EarlierInvoices::EarlierInvoices(Store& db, const Oppgjoer& settlement)
     : m_oppgjoernr(settlement.oppgjoernr)
 {
-    const auto rows =
-        db.query<EarlierRow>(earlierRowsSql, settlement.oppgjoerid, settlement.orgnummer, settlement.avdelingsnr);
+    const auto [rows, creditedHere] = db.snapshot([&] {
+        return std::pair(
+            db.query<EarlierRow>(earlierRowsSql, settlement.oppgjoerid, settlement.orgnummer, settlement.avdelingsnr),
+            db.query<InvoiceKey>(creditedHereSql, settlement.oppgjoerid));
+    });
     for (const EarlierRow& row : rows) {
+        const InvoiceKey key = {row.oppgjoerid, row.lopenr};
+        const bool kreditert = row.kreditert && std::ranges::find(creditedHere, key) == creditedHere.end();
         m_candidates[{row.regnid, row.leveringsdato}].push_back(
-            {{row.oppgjoerid, row.lopenr}, row.oppgjoernr, row.isSent, row.kreditert, row.sumrefusjon});
+            {key, row.oppgjoernr, row.isSent, kreditert, row.sumrefusjon});
     }
     for (const auto& [delivery, invoices] : m_candidates.asKeyValueRange())
         m_usesElsewhere[delivery] = usesAmong(invoices);

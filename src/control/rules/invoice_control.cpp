@@ -34,7 +34,7 @@ void InvoiceControl::regnktrl(Invoice invoice)
     const CheckedLines lines = checkLines(invoice, m_basis, m_reference, findings);
     if (replacesEarlier) {
         commit(); // crediting goes by the stored links
-        m_matching.creditAutomatically(earlierUse.latest, findings);
+        m_matching.creditAutomatically(earlierUse.latest, stored, findings);
     }
 
     if (findings.isApproved())
@@ -55,7 +55,7 @@ void InvoiceControl::conclude(const Regning& stored, Regning judged, const Credi
         judged.sumrefusjon = smallestCredit;
     if (judged.kreditnota && findings.isApproved()) {
         m_matching.noteApproved(judged, match);
-        m_credits.push_back({judged, match});
+        m_credits.push_back({judged, match, stored.godkjent});
     } else if (judged.kreditnota && stored.godkjent) {
         m_fallenNotes.push_back(keyOf(stored));
     }
@@ -113,7 +113,7 @@ void InvoiceControl::write() const
     for (const InvoiceKey note : m_fallenNotes)
         releaseCredit(db, note);
     for (const Credit& credit : m_credits)
-        storeCredit(m_app, credit.note, credit.match);
+        storeCredit(m_app, credit.note, credit.match, credit.stood);
 }
 
 void InvoiceControl::commit()

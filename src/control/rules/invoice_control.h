@@ -37,6 +37,7 @@ private:
     struct Credit {
         Regning note;
         CreditMatch match;
+        bool stood; ///< the note was approved before the control, and may have credited the same invoice then
     };
 
     /// Invoices with consecutive running numbers.

@@ -158,6 +158,8 @@ private:
         const int id = m_settlement.oppgjoerid;
         if (m_invoices)
             m_invoices->write();
+        // What this control has credited is history to the next one.
+        db.execute("UPDATE kredit SET foroppgjoer = 0, forlopenr = 0 WHERE foroppgjoer = ?", id);
         // The lock does not keep another workstation from adding a credit note or withdrawing one.
         Oppgjoer row = findOppgjoer(db, id).value();
         const bool hasGrown = row.antallregn > m_settlement.antallregn;

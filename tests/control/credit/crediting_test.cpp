@@ -251,6 +251,41 @@ TEST_F(Crediting, AReusedIdIsCreditedAutomaticallyWhenThatIsSwitchedOn)
     EXPECT_THAT(ui.shown, IsEmpty());
 }
 
+// A control that was stopped after an invoice leaves what one that died after that invoice's commit leaves. The next
+// control judges what the first one credited as the first one did.
+TEST_F(Crediting, AControlThatTakesOverFindsTheAutomaticCreditsOfTheOneBeforeAndMakesNoSecond)
+{
+    goApp.AutoKred = true;
+    const int id = add({invoiceOf(1), invoiceOf(3)});
+    ui.onProgress = [&](const QString& text) { ui.escape |= text.contains("     1 av totalt 2."); };
+    control(id);
+    ASSERT_TRUE(invoice(sent).kreditert);
+    ui.onProgress = {};
+
+    EXPECT_THAT(control(id), ElementsAre("M Tidligere regn. kreditert, oppgj: 20250101 = 1.250,00"));
+    EXPECT_TRUE(settlement(id).merknad);
+    EXPECT_EQ(count("logg WHERE kategori = 'Ny autokred'"), 1);
+    // Once a control has finished, the credit is an earlier one.
+    EXPECT_THAT(control(id), IsEmpty());
+    EXPECT_EQ(count("kredit WHERE foroppgjoer <> 0"), 0);
+}
+
+TEST_F(Crediting, AControlThatTakesOverJudgesAnIdUsedAgainBeforeANoteAsTheOneBeforeDid)
+{
+    Invoice note = invoiceOf(2, -1250_kr);
+    note.regning.regnid = "1001";
+    const int id = add({invoiceOf(1), note, invoiceOf(3)});
+    ui.onProgress = [&](const QString& text) { ui.escape |= text.contains("     2 av totalt 3."); };
+    control(id);
+    ASSERT_TRUE(invoice(sent).kreditert);
+    ui.onProgress = {};
+
+    EXPECT_THAT(control(id), ElementsAre("R Regn.nr brukt tidligere, oppgj: 20250101 = 1.250,00"));
+    EXPECT_FALSE(invoice(id).godkjent);
+    EXPECT_EQ(settlement(id).sumdel1, -250_kr);
+    EXPECT_TRUE(invoice(sent).kreditert);
+}
+
 TEST_F(Crediting, AnAutomaticCreditThatCannotBeTestedIsNotMade)
 {
     credit(2);
