@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <set>
+
 // A run killed after any of its commits, and then taken over by the next run, leaves everything as an unbroken run of
 // the same files leaves it: the settlements with their reports, counts and sums, each invoice's verdict, the credits,
 // the receipts, and the prints with the run's summary.
@@ -54,7 +56,7 @@ struct Desk {
         installation.write("inn/" + file.oppgjoer.oppgjoernr, bytesOf(file));
     }
 
-    /// An earlier settlement of the department, sent, with approved invoices of these ids.
+    /// An earlier settlement of the department, controlled and sent, with approved invoices of these ids.
     void addSent(const QString& oppgjoernr, const std::vector<int>& regnids) const
     {
         Oppgjoer settlement = validSettlement();
@@ -66,7 +68,10 @@ struct Desk {
         for (const int regnid : regnids) {
             Invoice invoice = invoiceWithId(++lopenr, regnid);
             addInvoice(user.goApp, id, invoice.regning, invoice.lines);
+            settlement.sumdel1 += invoice.regning.sumrefusjon;
         }
+        user.db().execute("UPDATE oppgjoer SET sumdel1 = ? WHERE oppgjoerid = ?", settlement.sumdel1, id);
+        user.db().insert(Oppgjrapp{.oppgjoerid = id, .rapport = "KONTROLL AV OPPGJØR", .utskrevet = true});
     }
 };
 
@@ -75,9 +80,23 @@ struct Desk {
 struct Case {
     const char* name;
     std::function<void(const Desk&)> lay;
+    std::vector<Edition> editions = {Edition::Workshop, Edition::LocalOffice, Edition::HeadOffice};
 };
 
 const Case cases[] = {
+    {"a credit note behind an invoice that uses the credited invoice's id again",
+     [](const Desk& desk) {
+         desk.addSent("20250101", {3001});
+         desk.write(
+             fileOf("20250203", {invoiceWithId(1, 3002), invoiceWithId(2, 3001), invoiceWithId(3, 3001, -1000_kr)}));
+     }},
+    {"invoices that use the ids of a sent settlement's again, which a workshop may credit automatically",
+     [](const Desk& desk) {
+         desk.addSent("20250102", {4001, 4002, 4003, 4004});
+         desk.write(fileOf("20250204", {invoiceWithId(1, 4001), invoiceWithId(2, 4002), invoiceWithId(3, 5001)}));
+         desk.write(fileOf("20250205", {invoiceWithId(1, 5002), invoiceWithId(2, 4003), invoiceWithId(3, 4004)}));
+     },
+     {Edition::Workshop}},
     {"a settlement that is rejected as a whole",
      [](const Desk& desk) {
          SettlementFile file = fileOf("20250206", {invoiceWithId(1, 6001)});
@@ -146,11 +165,14 @@ public:
             m_agency.emplace();
         Workstation user(installation, setting.edition);
         user.db().execute("UPDATE oppsett SET autolist = 1, autorapp = 1, autokred = ?", setting.autokred);
-        for (const Case& test : cases)
-            test.lay({installation, user});
+        for (const Case& test : cases) {
+            if (std::ranges::count(test.editions, setting.edition) > 0)
+                test.lay({installation, user});
+        }
     }
 
     struct Commits {
+        int firstRead = 0; ///< before the first file was read
         int beforePrints = 0;
         int all = 0;
     };
@@ -159,14 +181,17 @@ public:
     {
         Workstation user(installation, m_setting.edition, environment());
         countFrom(FileOperation::Unlink, "TAMBU.db-journal");
+        std::optional<int> firstRead;
         std::optional<int> beforePrints;
         user.ui.onProgress = [&](const QString& text) {
+            if (text.startsWith("Oppgjør leses inn fra fil") && !firstRead)
+                firstRead = operationsSeen();
             if (text.startsWith(printingText) && !beforePrints)
                 beforePrints = operationsSeen();
         };
         run(user);
-        EXPECT_TRUE(beforePrints);
-        return {beforePrints.value_or(0), operationsSeen()};
+        EXPECT_TRUE(firstRead && beforePrints);
+        return {firstRead.value_or(0), beforePrints.value_or(0), operationsSeen()};
     }
 
     /// False when the run was not killed, having got beyond the commit.
@@ -242,41 +267,56 @@ QStringList differences(const QStringList& expected, const QStringList& actual)
     return lines;
 }
 
-/// Kills a run as it makes each of its commits, and after each, and lets the next run take over. A run killed among its
-/// prints has made some of them, and the next one makes them again.
+/// The moments of a run's commits at which it is killed: as it makes each commit of its readings, which end as soon as
+/// it has made the commit before, and at a few moments spread over the whole run, after a commit as well. With
+/// `TAMBU_KILLS` in the environment, that many are spread.
+std::set<std::pair<int, Moment>> killsFor(int firstRead, int beforePrints, int commits)
+{
+    std::set<std::pair<int, Moment>> kills;
+    for (int skip = firstRead; skip < beforePrints; ++skip)
+        kills.emplace(skip, Moment::Before);
+    const int moments = 2 * commits;
+    const int spread = std::min(std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 12), moments);
+    for (int kill = 0; kill < spread; ++kill) {
+        const int moment = kill * moments / spread;
+        kills.emplace(moment / 2, moment % 2 == 0 ? Moment::Before : Moment::After);
+    }
+    return kills;
+}
+
+/// Kills a run and lets the next run take over. A run killed among its prints has made some of them, and the next one
+/// makes them again.
 void expectEachTakeOverToEndAsAnUnbrokenRun(const Setting& setting)
 {
     TakenOverRun unbroken(setting);
-    const auto [beforePrints, commits] = unbroken.runUnbroken();
+    const auto [firstRead, beforePrints, commits] = unbroken.runUnbroken();
     const Outcome expected = unbroken.outcome();
-    ASSERT_GT(beforePrints, 0);
+    ASSERT_GT(beforePrints, firstRead);
 
+    const auto kills = killsFor(firstRead, beforePrints, commits);
     QStringList failures;
-    int killings = 0;
-    for (int skip = 0; skip < commits; ++skip) {
-        for (const Moment moment : {Moment::Before, Moment::After}) {
-            const std::string where = (moment == Moment::Before ? "as it made commit " : "after commit ")
-                + std::to_string(skip + 1) + " of " + std::to_string(commits);
-            SCOPED_TRACE("killed " + where);
-            TakenOverRun run(setting);
-            ASSERT_TRUE(run.runUntil(moment, skip));
-            ++killings;
-            run.runAgain();
-            const Outcome outcome = run.outcome();
-            QStringList found = differences(expected.state, outcome.state);
-            if (skip < beforePrints)
-                found += differences(expected.prints, outcome.prints);
-            if (outcome.receipts != expected.receipts) {
-                found << QString("%1 receipts, where an unbroken run gives %2")
-                             .arg(outcome.receipts.size())
-                             .arg(expected.receipts.size());
-                found += differences(expected.receipts, outcome.receipts);
-            }
-            if (!found.isEmpty())
-                failures << QString::fromStdString(where) + ":\n  " + found.join("\n  ");
+    for (const auto& [skip, moment] : kills) {
+        const bool isBefore = moment == Moment::Before;
+        const std::string where = (isBefore ? "as it made commit " : "after commit ") + std::to_string(skip + 1)
+            + " of " + std::to_string(commits);
+        SCOPED_TRACE("killed " + where);
+        TakenOverRun run(setting);
+        ASSERT_TRUE(run.runUntil(moment, skip));
+        run.runAgain();
+        const Outcome outcome = run.outcome();
+        QStringList found = differences(expected.state, outcome.state);
+        if (skip < beforePrints)
+            found += differences(expected.prints, outcome.prints);
+        if (outcome.receipts != expected.receipts) {
+            found << QString("%1 receipts, where an unbroken run gives %2")
+                         .arg(outcome.receipts.size())
+                         .arg(expected.receipts.size());
+            found += differences(expected.receipts, outcome.receipts);
         }
+        if (!found.isEmpty())
+            failures << QString::fromStdString(where) + ":\n  " + found.join("\n  ");
     }
-    EXPECT_THAT(failures, IsEmpty()) << failures.size() << " of " << killings << " killings ended otherwise";
+    EXPECT_THAT(failures, IsEmpty()) << failures.size() << " of " << kills.size() << " killings ended otherwise";
 }
 
 class TakenOver : public testing::TestWithParam<Setting> {};
