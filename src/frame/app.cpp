@@ -183,6 +183,7 @@ void TAMBUApp::InitFoerAapneTab()
         removeForgottenSessions(DirTemp);
         takeSessionNumber();
     }
+    removeForgottenPrintDrafts(joinPath(DirStd, printDirectoryName));
     if (isLocalOffice()) {
         const QString name = RegionNr + u'_' + leftAligned(BrukerId, 8) + ".sem";
         SemaforFilnavn = joinPath(joinPath(DirStdHoved, "brukere"), nativePath(name).replace(u'/', u'_'));

@@ -5,11 +5,13 @@
 #include "frame/error_handler.h"
 #include "frame/ini_file.h"
 #include "frame/region.h"
+#include "platform/file_claim.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace tambu {
 namespace {
@@ -227,6 +229,22 @@ InstallationPlan installationIn(const QString& base)
     if (!settings.Regionvis || fileExists(joinPath(settings.DirData, containerFileName)))
         sites.push_back(siteOf(settings));
     return {withoutRepeats(sites), iniPath, "kataloghoved=" + root.toUtf8() + '\n'};
+}
+
+QString printDraftName(const QString& name)
+{
+    return '.' + name + '_' + QUuid::createUuid().toString(QUuid::Id128) + ".part";
+}
+
+void removeForgottenPrintDrafts(const QString& directory)
+{
+    const QStringList drafts =
+        QDir(resolvePath(directory)).entryList({".*.part"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : drafts) {
+        const QString path = joinPath(directory, name);
+        if (const std::optional<FileClaim> claim = FileClaim::take(path))
+            removeFile(path);
+    }
 }
 
 } // namespace tambu

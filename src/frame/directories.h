@@ -9,6 +9,13 @@ class TAMBUApp;
 /// In the base directory; takes the prints on a machine without a printer.
 inline constexpr auto printDirectoryName = "utskrift";
 
+/// The name, which no listing shows, under which a print of that name is written until it is whole. The workstation
+/// that writes it holds it meanwhile.
+QString printDraftName(const QString& name);
+/// Removes the drafts that workstations left in the print directory when they died. One that was named already keeps
+/// that name.
+void removeForgottenPrintDrafts(const QString& directory);
+
 /// Gives every directory that the ini file left open its default, and in the local office moves them into the user's
 /// region. Sets `Avbryt` when there is no data directory.
 void InitKataloger(TAMBUApp& goApp);

@@ -1,5 +1,6 @@
 #include "frame/screens/printing.h"
 
+#include "frame/directories.h"
 #include "frame/screens/report_pages.h"
 #include "platform/file_claim.h"
 #include "platform/files.h"
@@ -148,18 +149,21 @@ TEST_F(PrintingTest, APdfThatCannotBeWrittenIsNotMadeAndTheResultSaysWhereAndWhy
                       Field(&PrintResult::refusal, qt_error_string(ENOTDIR))));
 }
 
-TEST_F(PrintingTest, APrintRemovesTheDraftsThatDeadWorkstationsLeftAndNoOther)
+TEST_F(PrintingTest, AStartAndAPrintRemoveTheDraftsThatDeadWorkstationsLeftAndNoOther)
 {
-    const QString left = ".tamr0000_20250314_102900_1.pdf.part";
-    const QString held = ".tamr0000_20250314_102900_2.pdf.part";
-    installation.write("utskrift/" + left, "%PDF-1.4 halfway");
+    const QString held = printDraftName("tamr0000_20250314_102900.pdf");
     installation.write("utskrift/" + held, "%PDF-1.4 still being written");
     const std::optional<FileClaim> writer = FileClaim::take(installation.path("utskrift/" + held));
     ASSERT_TRUE(writer);
+    const auto drafts = [&] { return QDir(installation.path("utskrift")).entryList(QDir::Files | QDir::Hidden); };
+    const auto leave = [&] { installation.write("utskrift/" + printDraftName("tamr0000.pdf"), "%PDF-1.4 halfway"); };
 
+    leave();
+    Workstation(installation, Edition::Workshop);
+    EXPECT_THAT(drafts(), testing::ElementsAre(held));
+    leave();
     EXPECT_TRUE(printToNewPdf(listOf(1), station.goApp).made);
-    EXPECT_THAT(QDir(installation.path("utskrift")).entryList(QDir::Files | QDir::Hidden),
-                testing::UnorderedElementsAre(held, "tamr0000_20250314_103000.pdf"));
+    EXPECT_THAT(drafts(), testing::UnorderedElementsAre(held, "tamr0000_20250314_103000.pdf"));
 }
 
 TEST_F(PrintingTest, ThePreviewPagesZoomsAndPrints)

@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -18,7 +17,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -121,22 +119,6 @@ PrintJob jobFor(const Report& report, const QPrinter& setUp)
     return job;
 }
 
-/// A print is written under a name that no listing shows, held by the workstation that writes it, and gets its own
-/// name only when it is whole and on disk.
-const QString draftEnding = ".pdf.part";
-
-/// What a workstation that died while it wrote or named a print left. One that was named already keeps that name.
-void removeForgottenDrafts(const QString& directory)
-{
-    const QStringList drafts =
-        QDir(resolvePath(directory)).entryList({".*" + draftEnding}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : drafts) {
-        const QString path = joinPath(directory, name);
-        if (const std::optional<FileClaim> claim = FileClaim::take(path))
-            removeFile(path);
-    }
-}
-
 /// Leaves in errno what the system said, when that failed.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
@@ -165,14 +147,14 @@ PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp)
 {
     const QString directory = joinPath(goApp.DirStd, printDirectoryName);
     std::ignore = makeDirectory(directory);
-    removeForgottenDrafts(directory);
+    removeForgottenPrintDrafts(directory);
     const auto pdf = pdfOf(report, goApp);
     if (!pdf)
         return failedPdf("Katalog: " + directory, {});
 
     const QString stem = report.layout + goApp.now().toString("_yyyyMMdd_hhmmss");
-    const QString draft =
-        joinPath(directory, '.' + stem + '_' + QUuid::createUuid().toString(QUuid::Id128) + draftEnding);
+    // It gets its own name only when it is whole and on disk.
+    const QString draft = joinPath(directory, printDraftName(stem + ".pdf"));
     errno = 0;
     if (!createNewFile(draft))
         return failedPdf("Katalog: " + directory, systemAnswer());
