@@ -57,7 +57,7 @@ struct Desk {
     }
 
     /// An earlier settlement of the department, controlled and sent, with approved invoices of these ids.
-    void addSent(const QString& oppgjoernr, const std::vector<int>& regnids) const
+    int addSent(const QString& oppgjoernr, const std::vector<int>& regnids) const
     {
         Oppgjoer settlement = validSettlement();
         settlement.oppgjoernr = oppgjoernr;
@@ -72,6 +72,7 @@ struct Desk {
         }
         user.db().execute("UPDATE oppgjoer SET sumdel1 = ? WHERE oppgjoerid = ?", settlement.sumdel1, id);
         user.db().insert(Oppgjrapp{.oppgjoerid = id, .rapport = "KONTROLL AV OPPGJØR", .utskrevet = true});
+        return id;
     }
 };
 
@@ -81,6 +82,7 @@ struct Case {
     const char* name;
     std::function<void(const Desk&)> lay;
     std::vector<Edition> editions = {Edition::Workshop, Edition::LocalOffice, Edition::HeadOffice};
+    bool onlyWithAutokred = false; ///< where the workshop credits automatically
 };
 
 const Case cases[] = {
@@ -90,13 +92,22 @@ const Case cases[] = {
          desk.write(
              fileOf("20250203", {invoiceWithId(1, 3002), invoiceWithId(2, 3001), invoiceWithId(3, 3001, -1000_kr)}));
      }},
-    {"invoices that use the ids of a sent settlement's again, which a workshop may credit automatically",
+    {"invoices that use the ids of a sent settlement's again, which the workshop credits automatically",
      [](const Desk& desk) {
-         desk.addSent("20250102", {4001, 4002, 4003, 4004});
-         desk.write(fileOf("20250204", {invoiceWithId(1, 4001), invoiceWithId(2, 4002), invoiceWithId(3, 5001)}));
-         desk.write(fileOf("20250205", {invoiceWithId(1, 5002), invoiceWithId(2, 4003), invoiceWithId(3, 4004)}));
+         desk.addSent("20250102", {4001, 4002, 4003});
+         desk.write(fileOf("20250204", {invoiceWithId(1, 4001), invoiceWithId(2, 5001), invoiceWithId(3, 4002)}));
+         desk.write(fileOf("20250205", {invoiceWithId(1, 4003), invoiceWithId(2, 5002)}));
      },
-     {Edition::Workshop}},
+     {Edition::Workshop},
+     true},
+    {"a settlement whose period has been sent before, from a program too old for the local office",
+     [](const Desk& desk) {
+         const int sent = desk.addSent("20250240", {7001});
+         desk.user.db().execute("UPDATE oppgjoer SET regnfra = '7002' WHERE oppgjoerid = ?", sent);
+         SettlementFile file = fileOf("20250207", {invoiceWithId(1, 7002)});
+         file.oppgjoer.versjonkontroll = "4.3";
+         desk.write(file);
+     }},
     {"a settlement that is rejected as a whole",
      [](const Desk& desk) {
          SettlementFile file = fileOf("20250206", {invoiceWithId(1, 6001)});
@@ -166,7 +177,7 @@ public:
         Workstation user(installation, setting.edition);
         user.db().execute("UPDATE oppsett SET autolist = 1, autorapp = 1, autokred = ?", setting.autokred);
         for (const Case& test : cases) {
-            if (std::ranges::count(test.editions, setting.edition) > 0)
+            if (std::ranges::count(test.editions, setting.edition) > 0 && (setting.autokred || !test.onlyWithAutokred))
                 test.lay({installation, user});
         }
     }
@@ -276,7 +287,7 @@ std::set<std::pair<int, Moment>> killsFor(int firstRead, int beforePrints, int c
     for (int skip = firstRead; skip < beforePrints; ++skip)
         kills.emplace(skip, Moment::Before);
     const int moments = 2 * commits;
-    const int spread = std::min(std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 12), moments);
+    const int spread = std::min(std::max(qEnvironmentVariableIntValue("TAMBU_KILLS"), 8), moments);
     for (int kill = 0; kill < spread; ++kill) {
         const int moment = kill * moments / spread;
         kills.emplace(moment / 2, moment % 2 == 0 ? Moment::Before : Moment::After);

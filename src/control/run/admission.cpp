@@ -9,6 +9,17 @@ namespace tambu {
 namespace {
 
 constexpr auto replacedComment = "Automatisk v/nytt oppgjør";
+constexpr auto samePeriodComment = "Automatisk, lik oppgjørsperiode";
+constexpr auto samePeriodRefusal =
+    "Oppgjøret er ugyldiggjort ved brukervalg fordi det finnes oppgjør for perioden fra før.";
+constexpr auto identicalComment = "Automatisk, identisk oppgjør";
+constexpr auto identicalRefusal = "Oppgjøret er lest inn tidligere, og derfor ugyldiggjort";
+constexpr auto oldVersionComment = "Automatisk pga gammel TAMBU-versjon";
+
+QString oldVersionWarning(const Oppgjoer& settlement)
+{
+    return "Oppgjøret er kontrollert med gammel versjon av TAMBU (" + settlement.versjonkontroll + ")";
+}
 
 void invalidate(TAMBUApp& goApp, const Oppgjoer& settlement, const QString& comment)
 {
@@ -69,8 +80,8 @@ QString testDuplicatesAtWorkshop(TAMBUApp& goApp, const Oppgjoer& settlement)
             if (userGivesUp(goApp, earlier))
                 attempt(goApp, [&] { invalidate(goApp, earlier, replacedComment); });
         } else if (!userKeepsNewDespite(goApp, earlier)) {
-            invalidate(goApp, settlement, "Automatisk, lik oppgjørsperiode");
-            return "Oppgjøret er ugyldiggjort ved brukervalg fordi det finnes oppgjør for perioden fra før.";
+            invalidate(goApp, settlement, samePeriodComment);
+            return samePeriodRefusal;
         }
     }
     return {};
@@ -95,8 +106,8 @@ QString testDuplicatesAtOffice(TAMBUApp& goApp, const Oppgjoer& settlement)
     }
     if (!isRepeat)
         return {};
-    invalidate(goApp, settlement, "Automatisk, identisk oppgjør");
-    return "Oppgjøret er lest inn tidligere, og derfor ugyldiggjort";
+    invalidate(goApp, settlement, identicalComment);
+    return identicalRefusal;
 }
 
 /// The version is a decimal number, so "4.10" is older than "4.4".
@@ -117,15 +128,29 @@ Admission admitSettlement(TAMBUApp& goApp, const Oppgjoer& settlement)
     if (!goApp.isLocalOffice() || !isOldVersion(settlement.versjonkontroll))
         return admission;
 
-    const QString warning = "Oppgjøret er kontrollert med gammel versjon av TAMBU (" + settlement.versjonkontroll + ")";
+    const QString warning = oldVersionWarning(settlement);
     if (goApp.today() >= QDate(2011, 3, 1)) {
-        invalidate(goApp, settlement, "Automatisk pga gammel TAMBU-versjon");
+        invalidate(goApp, settlement, oldVersionComment);
         admission.refusal = warning + " og derfor ugyldiggjort";
         admission.receiptError = oldVersionError;
     } else if (goApp.today() >= QDate(2011, 2, 1)) {
         admission.note = warning;
     }
     return admission;
+}
+
+Admission refusalOf(const Oppgjoer& settlement)
+{
+    const QString& comment = settlement.ugyldigkommentar;
+    if (!settlement.ugyldig)
+        return {};
+    if (comment == samePeriodComment)
+        return {.refusal = samePeriodRefusal};
+    if (comment == identicalComment)
+        return {.refusal = identicalRefusal};
+    if (comment == oldVersionComment)
+        return {.refusal = oldVersionWarning(settlement) + " og derfor ugyldiggjort", .receiptError = oldVersionError};
+    return {};
 }
 
 } // namespace tambu

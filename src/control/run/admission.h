@@ -19,4 +19,8 @@ struct Admission {
 /// age of the program that controlled it. A workshop's user is asked what to do, and may invalidate either of the two.
 Admission admitSettlement(TAMBUApp& goApp, const Oppgjoer& settlement);
 
+/// What the admission came to of a settlement that it made invalid, for a run that takes over from the one that
+/// admitted it; no refusal when something else made it invalid.
+Admission refusalOf(const Oppgjoer& settlement);
+
 } // namespace tambu

@@ -111,9 +111,16 @@ RunRow rowOfStoredReading(TAMBUApp& goApp, const Oppgjoer& settlement)
         .marked = hadFaults,
         .messages = faults,
     };
-    // Only the control's last commit stores the report.
-    if (hadFaults || !db.value<bool>("SELECT 1 FROM oppgjrapp WHERE oppgjoerid = ?", settlement.oppgjoerid))
+    if (hadFaults)
         return row;
+    // Only the control's last commit stores the report.
+    if (!db.value<bool>("SELECT 1 FROM oppgjrapp WHERE oppgjoerid = ?", settlement.oppgjoerid)) {
+        // One that the tests before the control made invalid, and that has been answered, is not tested again.
+        const QString refusal = refusalOf(settlement).refusal;
+        if (settlement.innstatus != readingStage::toBackup && !refusal.isEmpty())
+            row.mark(refusal);
+        return row;
+    }
     row.counts = {settlement.antallregn, settlement.antallavvist};
     if (const QString rejection = rejectionOf(goApp, settlement); !rejection.isEmpty())
         row.mark(rejection);
@@ -389,7 +396,9 @@ private:
     /// Returns the error number for the receipt.
     int examine(RunRow& row)
     {
-        const Admission admission = admitSettlement(m_app, settlementOf(row));
+        // A run that died after the tests had made the settlement invalid is not followed by a second test.
+        const Oppgjoer settlement = settlementOf(row);
+        const Admission admission = settlement.ugyldig ? refusalOf(settlement) : admitSettlement(m_app, settlement);
         if (!admission.note.isEmpty())
             row.addNote(admission.note);
         if (admission.refusal.isEmpty())
