@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cstring>
 
 // This works on SQLite's own interface: rows are carried over as they are, whatever their columns, and a failed read
 // is the normal case.
@@ -83,6 +84,68 @@ bool readFrom(sqlite3_stmt* query, std::int64_t rowid, const RowUse& use)
     return result == SQLITE_DONE;
 }
 
+/// What a column can hold, after its declared type as SQLite gives a column its affinity.
+enum class Kind { integer, text, anything };
+
+Kind kindDeclared(const char* type)
+{
+    const QByteArray declared = QByteArray(type).toUpper();
+    if (declared.contains("INT"))
+        return Kind::integer;
+    if (declared.contains("CHAR") || declared.contains("CLOB") || declared.contains("TEXT"))
+        return Kind::text;
+    return Kind::anything;
+}
+
+bool holdsZeroByte(sqlite3_stmt* row, int column)
+{
+    const void* bytes = sqlite3_column_blob(row, column);
+    const int size = sqlite3_column_bytes(row, column);
+    return size > 0 && std::memchr(bytes, 0, static_cast<std::size_t>(size));
+}
+
+/// A cell that points into zeros or rubbish reads as a row all the same, most often numbered 0, with texts of zero
+/// bytes, or with a value of a kind that its column never holds. Such a row is lost like one that SQLite cannot read.
+/// A NULL where the column takes none is refused when the row is carried over.
+class RowCheck {
+public:
+    explicit RowCheck(sqlite3_stmt* query)
+    {
+        for (int column = 1; column < sqlite3_column_count(query); ++column)
+            m_kinds.push_back(kindDeclared(sqlite3_column_decltype(query, column)));
+    }
+
+    /// False for a row that the program cannot have written, which it remembers.
+    bool admits(sqlite3_stmt* row)
+    {
+        const bool written = isWritten(row);
+        m_admittedAll = m_admittedAll && written;
+        return written;
+    }
+
+    bool admittedAll() const { return m_admittedAll; }
+
+private:
+    bool isWritten(sqlite3_stmt* row) const
+    {
+        if (sqlite3_column_int64(row, 0) < 1)
+            return false;
+        for (int column = 1; column <= static_cast<int>(m_kinds.size()); ++column) {
+            const int type = sqlite3_column_type(row, column);
+            const Kind kind = m_kinds[static_cast<std::size_t>(column - 1)];
+            if (type == SQLITE_NULL)
+                continue;
+            if ((kind == Kind::integer && type != SQLITE_INTEGER) || (kind == Kind::text && type != SQLITE_TEXT)
+                || (type == SQLITE_TEXT && holdsZeroByte(row, column)))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Kind> m_kinds;
+    bool m_admittedAll = true;
+};
+
 /// Gives each row that can be reached, also beyond a damaged page; true when nothing was in the way.
 bool readAround(sqlite3* db, const QString& table, const RowUse& use)
 {
@@ -92,13 +155,21 @@ bool readAround(sqlite3* db, const QString& table, const RowUse& use)
     if (!onwards || !backwards)
         return false;
 
+    RowCheck check(onwards.get());
+    const RowUse useWritten = [&](sqlite3_stmt* row) {
+        if (check.admits(row))
+            use(row);
+    };
+    // A row that the program never wrote tells nothing of where the rows go on, either.
     std::int64_t firstUnread = 0;
     const RowUse useAndCount = [&](sqlite3_stmt* row) {
+        if (!check.admits(row))
+            return;
         use(row);
         firstUnread = std::max(firstUnread, std::min<std::int64_t>(sqlite3_column_int64(row, 0), lastRowid) + 1);
     };
     if (readFrom(onwards.get(), 0, useAndCount))
-        return true;
+        return check.admittedAll();
 
     // The strides grow with the gap, which in a cut file has no end. What a stride passes over is read backwards.
     bool atEnd = false;
@@ -108,7 +179,7 @@ bool readAround(sqlite3* db, const QString& table, const RowUse& use)
         if (atEnd || firstUnread > gapStart) {
             sqlite3_reset(backwards.get());
             sqlite3_bind_int64(backwards.get(), 2, gapStart);
-            readFrom(backwards.get(), probe, use);
+            readFrom(backwards.get(), probe, useWritten);
             probe = std::max(probe, firstUnread);
             firstUnread = probe;
         }
