@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <thread>
 #include <utility>
 
@@ -53,6 +54,23 @@ Failure toFailure(const SQLite::Exception& error, const QString& details, Locati
     }
 }
 
+/// SQLite opens a file for reading alone, without a word, where it cannot open it for writing, and every write would
+/// then fail as if the user had no right to write. So a connection that is to write is refused, with what the system
+/// says of the file now; a fault that has passed is cured by opening it again.
+void checkWritable(sqlite3* handle, const std::string& name, const QString& path, Location location)
+{
+    if (sqlite3_db_readonly(handle, name.c_str()) != 1)
+        return;
+    QFile file(resolvePath(path));
+    errno = 0;
+    const bool opens = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    const int answer = errno;
+    const QString reason = " (" + (opens ? QString("en forbigående feil") : file.errorString()) + u')';
+    if (answer == EACCES || answer == EPERM || answer == EROFS)
+        throw Failure(errorNumber::accessDenied, "Ingen skriverettighet til databasen" + reason, path, location);
+    throw Failure(errorNumber::fileMissing, "Filen kan ikke åpnes for skriving" + reason, path, location);
+}
+
 std::string uriOf(const QString& path, Store::Access access)
 {
     const char* const mode = access == Store::Access::Create ? "rwc" : access == Store::Access::ReadWrite ? "rw" : "ro";
@@ -87,6 +105,8 @@ Store::Store(const QString& path, Access access, std::chrono::milliseconds busyW
         throw toFailure(error, path, Location::here());
     }
     sqlite3* const handle = m_database->getHandle();
+    if (access != Access::ReadOnly)
+        checkWritable(handle, "main", path, Location::here());
     sqlite3_busy_handler(handle, waitWhileBusy, this);
     sqlite3_create_collation(handle, "norsk", SQLITE_UTF8, nullptr, norskCollation);
     // Our schema has no views, so one in a file from elsewhere could only pose as a table, and run for ever.
@@ -107,6 +127,14 @@ void Store::attach(const QString& path, const std::string& name, Access access)
         statement.bind(uriOf(path, access).c_str());
         statement.step();
     });
+    if (access != Access::ReadOnly) {
+        try {
+            checkWritable(m_database->getHandle(), name, path, Location::here());
+        } catch (const Failure&) {
+            detach(name);
+            throw;
+        }
+    }
 }
 
 void Store::detach(const std::string& name)
@@ -210,7 +238,10 @@ void Store::withStatement(const Sql& sql, const StatementUse& use)
         const auto reset = qScopeGuard([&] { statement.reset(); });
         use(statement);
     } catch (const SQLite::Exception& error) {
-        throw toFailure(error, QString::fromStdString(sql.text), sql.location);
+        Failure failure = toFailure(error, QString::fromStdString(sql.text), sql.location);
+        if (failure.number() == errorNumber::corrupted && m_damageNote)
+            m_damageNote();
+        throw failure;
     }
 }
 

@@ -43,6 +43,9 @@ public:
     /// Returns the handler that was in force. Without a handler, failures are thrown.
     FailureHandler setFailureHandler(FailureHandler handler);
 
+    /// Is called when SQLite finds a file of the database damaged, before the failure goes on as any other does.
+    void whenDamaged(std::function<void()> note) { m_damageNote = std::move(note); }
+
     /// The file must exist; its tables can then be named as `name.table`, or alone when the name is unique.
     void attach(const QString& path, const std::string& name, Access access);
     void detach(const std::string& name);
@@ -204,6 +207,7 @@ private:
     std::chrono::steady_clock::time_point m_begunAt;
     Turnstile m_turnstile;
     FailureHandler m_failureHandler;
+    std::function<void()> m_damageNote;
     Activity m_activity = Activity::None;
 };
 

@@ -7,6 +7,7 @@
 #include "support/child_process.h"
 #include "support/dying.h"
 #include "support/full_disk.h"
+#include "support/ordinary_user.h"
 #include "support/printers.h"
 
 #include <QDir>
@@ -156,6 +157,30 @@ TEST(Store, AKilledCommitToTwoFilesIsUndoneAlsoUnderAnotherPath)
 
     EXPECT_THAT(open("ours")->query<int>("SELECT n FROM first UNION ALL SELECT n FROM second"), ElementsAre(1, 1));
     EXPECT_THAT(ours.entryList({"*"}, QDir::Files, QDir::Name), ElementsAre("a.db", "b.db"));
+}
+
+TEST(Store, ThatCannotOpenItsFileForWritingSaysWhyAndOpensItWhenTheFaultHasPassed)
+{
+    const QTemporaryDir directory;
+    const QString path = directory.filePath("a.db");
+    Store(path, Store::Access::Create).execute(tableSql<Logg>().create);
+    const auto refusal = [&] {
+        try {
+            Store db(path, Store::Access::ReadWrite);
+            return QString();
+        } catch (const Failure& failure) {
+            return QString::number(failure.number()) + u' ' + failure.message();
+        }
+    };
+
+    failAt(FileOperation::Open, "a.db", EIO);
+    EXPECT_EQ(refusal(), "1 Filen kan ikke åpnes for skriving (en forbigående feil)");
+    EXPECT_EQ(refusal(), "");
+    ASSERT_EQ(::chmod(QFile::encodeName(directory.path()).constData(), 0770), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0440), 0);
+    const OrdinaryUser ordinary(directory.path());
+    EXPECT_EQ(refusal(), "1705 Ingen skriverettighet til databasen (Permission denied)");
+    EXPECT_NO_THROW(Store(path, Store::Access::ReadOnly).value<int>("SELECT count(*) FROM logg"));
 }
 
 TEST(LockFile, RefusesWhatAnSmbServerWouldGetWrong)

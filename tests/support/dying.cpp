@@ -22,6 +22,7 @@ struct Trap {
     std::atomic<bool> armed = false;
     bool kills = false;
     int signal = SIGKILL;
+    int error = 0; ///< fails the call with this instead, when it is not 0
     FileOperation operation = FileOperation::Open;
     Moment moment = Moment::Before;
     char pattern[1024] = {};
@@ -32,10 +33,12 @@ struct Trap {
 Trap trap;
 std::atomic<bool> refusesNoReplace = false;
 
-void set(FileOperation operation, const QString& pattern, bool kills, Moment moment, int skip, int signal = SIGKILL)
+void set(FileOperation operation, const QString& pattern, bool kills, Moment moment, int skip, int signal = SIGKILL,
+         int error = 0)
 {
     trap.armed = false;
     trap.signal = signal;
+    trap.error = error;
     const QByteArray bytes = pattern.toUtf8();
     std::strncpy(trap.pattern, bytes.constData(), sizeof trap.pattern - 1);
     trap.operation = operation;
@@ -64,6 +67,10 @@ bool isChosen(FileOperation operation, const char* path, const char* secondPath 
 template <class Call>
 auto around(bool chosen, Call call)
 {
+    if (chosen && trap.error != 0) {
+        errno = trap.error;
+        return decltype(call())(-1);
+    }
     if (chosen && trap.moment == Moment::Before)
         std::raise(trap.signal);
     const auto result = call();
@@ -98,6 +105,11 @@ void renameAsNfsDoes()
 void stopAt(FileOperation operation, const QString& pattern, Moment moment, int skip)
 {
     set(operation, pattern, true, moment, skip, SIGSTOP);
+}
+
+void failAt(FileOperation operation, const QString& pattern, int error, int skip)
+{
+    set(operation, pattern, true, Moment::Before, skip, SIGKILL, error);
 }
 
 void countFrom(FileOperation operation, const QString& pattern)

@@ -27,6 +27,10 @@ void dieAt(FileOperation operation, const QString& pattern, Moment moment, int s
 /// For a child process: stops it (SIGSTOP) at such a moment instead, with all it holds, until it is sent SIGCONT.
 void stopAt(FileOperation operation, const QString& pattern, Moment moment, int skip = 0);
 
+/// Makes the (skip + 1)-th such operation fail with the error, as a fault of the disk or the server would, and lets
+/// every other go through.
+void failAt(FileOperation operation, const QString& pattern, int error, int skip = 0);
+
 /// From now on, in this process, a rename that must not replace a file fails as it does on NFS, so that the program
 /// gives the new name by a link and takes the old one away by an unlink.
 void renameAsNfsDoes();
