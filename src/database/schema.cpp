@@ -67,6 +67,15 @@ const TableDefinition& schemaTable(std::string_view name)
     return *found;
 }
 
+QStringList databaseFiles()
+{
+    QStringList files = {containerFileName};
+    for (const TableDefinition& table : schemaTables())
+        files << table.fileName();
+    files.removeDuplicates();
+    return files;
+}
+
 void createTable(Store& db, const TableDefinition& table)
 {
     db.transaction([&] {

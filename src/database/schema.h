@@ -2,6 +2,8 @@
 
 #include "platform/store.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace tambu {
@@ -24,6 +26,8 @@ struct TableDefinition {
 /// The sixteen tables, in the order in which the start opens them.
 const std::vector<TableDefinition>& schemaTables();
 const TableDefinition& schemaTable(std::string_view name);
+/// The names of the files that hold them, the container first.
+QStringList databaseFiles();
 
 /// Makes the table, with its indexes, in the main file of `db`.
 void createTable(Store& db, const TableDefinition& table);

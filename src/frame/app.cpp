@@ -53,11 +53,7 @@ void removeForgottenSuperJournals(const QString& dataDirectory, RecordLocks& loc
     const DatabaseAlone alone(locks);
     if (!alone)
         return;
-    QStringList files;
-    for (const TableDefinition& table : schemaTables())
-        files << table.fileName();
-    files.removeDuplicates();
-    for (const QString& file : std::as_const(files)) {
+    for (const QString& file : databaseFiles()) {
         try {
             recoverFromJournal(joinPath(dataDirectory, file), busyWait);
         } catch (const Failure&) {
@@ -132,6 +128,7 @@ void TAMBUApp::Init(const QString& iniPath)
         Settinger();
         LesIni(*this, iniPath, QFileInfo(m_environment.programFile).absolutePath());
         InitKataloger(*this);
+        m_directoriesKnown = !Avbryt;
         if (!Avbryt)
             InitDivOppsett();
         if (Avbryt)
@@ -237,9 +234,12 @@ void TAMBUApp::openContainer()
     // None can be running while the database is open here.
     removeForgottenRepairs(DirData);
     removeForgottenSuperJournals(DirData, *m_locks, m_environment.lockWait);
+    m_damagedFiles = damagedFiles(*this);
+    checkNotDamaged(path, m_damagedFiles);
     // Not before: a repair that we had to wait for has put another file in its place.
     auto store = std::make_unique<Store>(path, Store::Access::ReadWrite, m_environment.lockWait);
     store->takeTurnsAt(m_locks->turnstile());
+    store->whenDamaged([directory = DirData] { recordDamage(directory); });
     // First, since it waits its turn to read the schema, which the pragmas would otherwise do out of turn.
     checkLength(*store, "main", path);
     store->executeAlone("PRAGMA synchronous = FULL");
@@ -274,6 +274,7 @@ void TAMBUApp::open(const TableDefinition& table)
     const QString name = QString::fromStdString(table.sql.name);
     if (table.isFree && !m_store->value<bool>("SELECT 1 FROM pragma_database_list WHERE name = ?", name)) {
         const QString path = joinPath(DirData, table.fileName());
+        checkNotDamaged(path, m_damagedFiles);
         recoverFromJournal(path, m_environment.lockWait);
         m_store->attach(path, table.sql.name, Store::Access::ReadOnly);
         checkLength(*m_store, table.sql.name, path);

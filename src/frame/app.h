@@ -49,6 +49,8 @@ public:
     Store& db() const { return *m_store; }
     RecordLocks& locks() const { return *m_locks; }
     bool hasStarted() const { return m_started; }
+    /// From the moment the start has settled the installation's directories.
+    bool directoriesAreKnown() const { return m_directoriesKnown; }
     bool tablesAreOpen() const { return m_tablesOpen; }
     bool inTransaction() const { return m_store && m_store->inTransaction(); }
 
@@ -90,6 +92,8 @@ private:
     std::unique_ptr<Store> m_store;
     bool m_tablesOpen = false;
     bool m_started = false;
+    bool m_directoriesKnown = false;
+    QStringList m_damagedFiles;         ///< found so by a check that damage met at work asked for
     std::optional<FileClaim> m_session; ///< on the session-number file, which tells others that this run goes on
 };
 

@@ -73,7 +73,10 @@ void writeErrorLog(const TAMBUApp& goApp, const Failure& failure, const QString&
     if (!table.isEmpty())
         line += u' ' + table;
 
-    const QStringList directories = goApp.hasStarted() ? QStringList{goApp.DirStd, goApp.DirData} : QStringList{"."};
+    // A failure of the start, a repair's among them, belongs in the installation as soon as the start knows where it
+    // is.
+    const QStringList directories =
+        goApp.directoriesAreKnown() ? QStringList{goApp.DirStd, goApp.DirData} : QStringList{"."};
     for (const QString& directory : directories) {
         if (appendToFile(joinPath(directory, errorLogName), toCodePage(line) + "\r\n"))
             return;

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 namespace tambu {
 namespace {
@@ -43,19 +44,49 @@ bool holds(const QString& copy, const QString& damaged)
 }
 
 /// The name does not end in ".db", which reindexing would take for a file of the database. A repair that was killed
-/// before the damaged file was repaired has made its copy already.
-void copyAside(const QString& path, QDate today)
+/// before it began to write into the damaged file has made its copy already. Returns the copy.
+QString copyAside(const QString& path, QDate today)
 {
     const QFileInfo damaged(path);
     for (const FileEntry& file : listFiles(damaged.path(), damaged.fileName() + ".skadet-*")) {
-        if (holds(joinPath(damaged.path(), file.name), path))
-            return;
+        if (const QString copy = joinPath(damaged.path(), file.name); holds(copy, path))
+            return copy;
     }
     const QString stem = path + ".skadet-" + today.toString(u"yyyyMMdd") + u'-';
     int number = 1;
     while (fileExists(stem + QString::number(number)))
         ++number;
     copyOrFail(path, stem + QString::number(number));
+    return stem + QString::number(number);
+}
+
+/// Names the copy aside from the moment the repair may write into the damaged file until the repaired pages are in.
+/// SQLite's rollback of a repair that was killed in between leaves a file that may look sound, and one that is worked
+/// on from there would give other rows than the damaged file as it was.
+QString unfinishedRepairOf(const QString& path)
+{
+    return path + ".repareres";
+}
+
+/// The copy aside that an unfinished repair of the file named; nothing when none is left.
+std::optional<QString> copyOfUnfinishedRepair(const QString& path)
+{
+    const std::optional<QByteArray> name = readFile(unfinishedRepairOf(path), 1024);
+    if (!name)
+        return std::nullopt;
+    const QString copy = joinPath(QFileInfo(path).path(), QFile::decodeName(*name));
+    return fileExists(copy) ? std::optional(copy) : std::nullopt;
+}
+
+/// The damaged file as it was, which every try at its repair works from.
+QString originalOf(const QString& path, QDate today)
+{
+    if (const std::optional<QString> copy = copyOfUnfinishedRepair(path))
+        return *copy;
+    const QString copy = copyAside(path, today);
+    if (!saveFile(unfinishedRepairOf(path), QFile::encodeName(QFileInfo(copy).fileName())))
+        throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + unfinishedRepairOf(path));
+    return copy;
 }
 
 /// A file to work on beside the damaged one, gone afterwards.
@@ -106,11 +137,31 @@ bool hasTable(Store& db, const TableDefinition& table)
     return db.value<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", table.sql.name.c_str());
 }
 
+/// Whether the file of the database holds what SQLite can read through. A file that cannot be opened is left to the
+/// start, which tells why.
+bool isSoundFile(const QString& path, std::chrono::milliseconds busyWait)
+{
+    try {
+        // For writing, so that SQLite plays back a journal that a workstation left when it died.
+        Store db(path, Store::Access::ReadWrite, busyWait);
+        checkLength(db, "main", path);
+        return isSound(db);
+    } catch (const Failure& failure) {
+        return failure.number() != errorNumber::corrupted;
+    }
+}
+
+/// Beside the container, which is there whatever else is lost.
+QString damageRecordIn(const QString& dataDirectory)
+{
+    return joinPath(dataDirectory, QString(containerFileName) + ".kontrolleres");
+}
+
 /// The mild cure, which loses nothing.
-bool repairHeaderAndIndexes(const QString& path, std::chrono::milliseconds busyWait)
+bool repairHeaderAndIndexes(const QString& original, const QString& path, std::chrono::milliseconds busyWait)
 {
     const Draft draft(path + ".ny");
-    draft.copyWithTrueHeader(path);
+    draft.copyWithTrueHeader(original);
     try {
         Store db(draft.path(), Store::Access::ReadWrite);
         db.executeAlone("REINDEX");
@@ -129,7 +180,10 @@ QStringList completeSchema(Store& db, const QString& fileName)
 {
     const bool isContainer = fileName == containerFileName;
     // Without the settings row the counters would hand out ids that are taken.
-    const auto version = isContainer ? db.queryOne<int>("SELECT dbversjon FROM oppsett") : schemaVersion;
+    const bool hasSettings = isContainer && hasTable(db, schemaTable("oppsett"));
+    const auto version = !isContainer ? schemaVersion
+        : hasSettings                 ? db.queryOne<int>("SELECT dbversjon FROM oppsett")
+                                      : std::nullopt;
     if (!version || !db.value<bool>("SELECT 1 FROM sqlite_master"))
         throw Failure(errorNumber::corrupted, "For lite av filen kan leses");
     if (version != schemaVersion)
@@ -150,11 +204,12 @@ QStringList completeSchema(Store& db, const QString& fileName)
 }
 
 /// Returns what the user must know of the rows that were lost.
-QString repairBySalvage(TAMBUApp& goApp, const QString& path, std::chrono::milliseconds busyWait)
+QString repairBySalvage(TAMBUApp& goApp, const QString& original, const QString& path,
+                        std::chrono::milliseconds busyWait)
 {
     const Draft source(path + ".gml");
     const Draft draft(path + ".ny");
-    source.copyWithTrueHeader(path);
+    source.copyWithTrueHeader(original);
     QStringList incomplete = salvageRows(source.path(), draft.path());
     QString loss;
     {
@@ -170,22 +225,69 @@ QString repairBySalvage(TAMBUApp& goApp, const QString& path, std::chrono::milli
     return loss;
 }
 
-/// Nothing when it failed; an empty text when no row was lost.
-std::optional<QString> repair(TAMBUApp& goApp, const QString& path)
+/// What a repair came to.
+struct Outcome {
+    std::optional<QString> loss; ///< what the user must know of the rows that were lost; nothing when it failed
+    std::optional<Failure> failure;
+};
+
+Outcome repair(TAMBUApp& goApp, const QString& path)
 {
     try {
         const DatabaseAlone alone(goApp.locks());
         if (!alone)
             throw Failure(errorNumber::fileInUse, "Databasen er i bruk av en annen bruker");
         const WaitText wait(goApp.ui(), "Vent litt, reindekserer tabellen " + path);
-        copyAside(path, goApp.today());
+        const QString original = originalOf(path, goApp.today());
         // As long as a transaction of the program waits for another.
         const auto busyWait = goApp.environment().lockWait + journalRelease;
-        return repairHeaderAndIndexes(path, busyWait) ? QString() : repairBySalvage(goApp, path, busyWait);
+        const QString loss = repairHeaderAndIndexes(original, path, busyWait)
+            ? QString()
+            : repairBySalvage(goApp, original, path, busyWait);
+        // Should this fail, the next start makes the same repair again from the same copy.
+        removeFile(unfinishedRepairOf(path));
+        return {loss, std::nullopt};
     } catch (const Failure& failure) {
         writeErrorLog(goApp, failure);
-        return std::nullopt;
+        return {std::nullopt, failure};
     }
+}
+
+/// The copy aside, two drafts and the journal of the repaired file, each about as large as the file.
+constexpr qint64 roomNeeded = 4;
+
+QString megabytes(qint64 bytes)
+{
+    constexpr qint64 megabyte = 1 << 20;
+    return QString::number((bytes + megabyte - 1) / megabyte) + " MB";
+}
+
+/// Why the repair failed, and what the user can do about it; the damage itself has a cure only in the backup.
+QString failureText(const Failure& failure, const QString& path)
+{
+    QString cause = QString::number(failure.number()) + u' ' + failure.message().simplified();
+    if (const QString details = failure.details().simplified(); !details.isEmpty() && details != path)
+        cause += " (" + details + u')';
+    QStringList lines = {"(Feil: " + cause + u')'};
+    switch (failure.number()) {
+    case errorNumber::fileInUse:
+        lines << "Korrigeringen må ha databasen alene. Prøv igjen senere, når ingen andre har " + gcSystem + " i gang.";
+        break;
+    case errorNumber::corrupted:
+        lines << "Filen kan ikke korrigeres: Legg tilbake nattens sikkerhetskopi fra server.";
+        break;
+    default: {
+        const qint64 needed = roomNeeded * QFileInfo(resolvePath(path)).size();
+        const qint64 free = QStorageInfo(QFileInfo(resolvePath(path)).path()).bytesAvailable();
+        lines
+            << "Korrigeringen trenger ledig plass på disken til en kopi av filen, til arbeidsfiler og til en journal, "
+               "flere ganger filens størrelse: om lag "
+                + megabytes(needed) + ". Ledig nå: " + megabytes(std::max<qint64>(free, 0)) + u'.';
+        lines << (free >= 0 && free < needed ? "Frigjør plass på disken, og prøv igjen."
+                                             : "Prøv igjen senere. Hjelper ikke det, snakk med dataansvarlig.");
+    }
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -200,19 +302,50 @@ void checkLength(Store& db, const std::string& name, const QString& path)
     });
 }
 
+void checkNotDamaged(const QString& path, const QStringList& damaged)
+{
+    if (fileExists(unfinishedRepairOf(path)))
+        throw Failure(errorNumber::corrupted, "Databasefilen er ødelagt (korrigeringen ble ikke fullført)", path);
+    if (damaged.contains(QFileInfo(path).fileName()))
+        throw Failure(errorNumber::corrupted, "Databasefilen er ødelagt", path);
+}
+
+void recordDamage(const QString& dataDirectory)
+{
+    std::ignore = createNewFile(damageRecordIn(dataDirectory));
+}
+
+QStringList damagedFiles(TAMBUApp& goApp)
+{
+    const QString record = damageRecordIn(goApp.DirData);
+    if (!fileExists(record))
+        return {};
+    const DatabaseAlone alone(goApp.locks());
+    if (!alone)
+        return {};
+    const WaitText wait(goApp.ui(), "Vent litt, kontrollerer databasen");
+    QStringList damaged;
+    for (const QString& file : databaseFiles()) {
+        if (!isSoundFile(joinPath(goApp.DirData, file), goApp.environment().lockWait))
+            damaged << file;
+    }
+    if (damaged.isEmpty())
+        removeFile(record);
+    return damaged;
+}
+
 void removeForgottenRepairs(const QString& dataDirectory)
 {
     QStringList files;
-    for (const TableDefinition& table : schemaTables())
-        files << QRegularExpression::escape(table.fileName());
-    files.removeDuplicates();
+    for (const QString& file : databaseFiles())
+        files << QRegularExpression::escape(file);
     // The drafts with their journals, and a draft or copy aside that Qt had not yet named, which it does only once the
     // file is complete: until then it bears six letters of chance where the file system cannot make a file without a
     // name. The database's own name with such letters is left alone, since a copy that someone made could bear it, and
     // so is the draft of a file that is missing, which only the installer makes.
     static const QRegularExpression forgotten(
         QRegularExpression::anchoredPattern(
-            QString("(%1)\\.(?:(?:ny|gml)(?:-journal)?|(?:ny|gml|skadet-[0-9]{8}-[0-9]+)\\.[A-Za-z0-9]{6})")
+            QString("(%1)\\.(?:(?:ny|gml)(?:-journal)?|(?:ny|gml|repareres|skadet-[0-9]{8}-[0-9]+)\\.[A-Za-z0-9]{6})")
                 .arg(files.join(u'|'))),
         QRegularExpression::CaseInsensitiveOption);
     for (const FileEntry& file : listFiles(dataDirectory)) {
@@ -231,10 +364,13 @@ bool fixdbf(TAMBUApp& goApp, const QString& path)
     });
     if (!agreed)
         return false;
-    const std::optional<QString> loss = repair(goApp, path);
-    goApp.ui().message(gcSystem
-                       + (loss ? " har korrigert tabell " + path + *loss : " klarer ikke å korrigere tabell " + path));
-    return loss.has_value();
+    const Outcome outcome = repair(goApp, path);
+    if (outcome.loss)
+        goApp.ui().message(gcSystem + " har korrigert tabell " + path + *outcome.loss);
+    else
+        goApp.ui().message(gcSystem + " klarer ikke å korrigere tabell " + path + u'\n'
+                           + failureText(*outcome.failure, path));
+    return outcome.loss.has_value();
 }
 
 } // namespace tambu

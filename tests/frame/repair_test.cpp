@@ -1,8 +1,10 @@
 #include "frame/error_handler.h"
+#include "frame/repair.h"
 #include "platform/files.h"
 #include "support/child_process.h"
 #include "support/dying.h"
 #include "support/fixtures.h"
+#include "support/full_disk.h"
 #include "support/workstation.h"
 
 #include <QRegularExpression>
@@ -92,13 +94,29 @@ protected:
         EXPECT_TRUE(installation.read("data/" + copies[0]) == damaged);
     }
 
-    void expectNotRepaired()
+    /// The user is told why, and what to do; the error log in the installation has the cause too.
+    void expectNotRepaired(const QString& cause, const QString& advice)
     {
         EXPECT_FALSE(starts());
         ASSERT_EQ(ui.shown.size(), 3);
-        EXPECT_EQ(ui.shown[1], "TAMBU klarer ikke å korrigere tabell " + installation.path(file));
+        const QStringList told = ui.shown[1].split(u'\n');
+        ASSERT_GE(told.size(), 3) << ui.shown[1].toStdString();
+        EXPECT_EQ(told[0], "TAMBU klarer ikke å korrigere tabell " + installation.path(file));
+        EXPECT_TRUE(told[1].startsWith("(Feil: " + cause)) << told[1].toStdString();
+        EXPECT_TRUE(told.last().contains(advice)) << told.last().toStdString();
         EXPECT_TRUE(ui.shown[2].startsWith("Feilmelding: Får ikke tilgang til database"));
         EXPECT_TRUE(installation.read(file) == damaged);
+        EXPECT_TRUE(QString::fromLatin1(installation.read("feillogg.txt")).contains(cause));
+    }
+
+    void expectOfferedAndRepaired()
+    {
+        ASSERT_TRUE(starts());
+        const QStringList shown = ui.takeShown();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0], question());
+        EXPECT_TRUE(shown[1].startsWith("TAMBU har korrigert tabell " + installation.path(file)))
+            << shown[1].toStdString();
     }
 
     QString question() const
@@ -212,33 +230,73 @@ TEST_F(Repair, OfAFreeTableOpensAllTablesAgain)
     EXPECT_GT(count("poststed"), 0);
 }
 
+const QString backup = "Legg tilbake nattens sikkerhetskopi fra server.";
+
 TEST_F(Repair, LeavesAFileOfRubbishAlone)
 {
     damage("TAMBU.db", [](QByteArray& bytes) { bytes.fill('x'); });
-    expectNotRepaired();
+    expectNotRepaired("2091 Filen er ingen database", backup);
 }
 
 TEST_F(Repair, GivesUpWhenTheSettingsAreLost)
 {
     damage("TAMBU.db", [](QByteArray& bytes) { bytes.truncate(8 * pageSize); });
-    expectNotRepaired();
+    expectNotRepaired("2091 For lite av filen kan leses", backup);
 }
 
 TEST_F(Repair, NeedsTheDatabaseAlone)
 {
-    const Workstation other(installation, Edition::HeadOffice);
+    {
+        const Workstation other(installation, Edition::HeadOffice);
+        damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
+        expectNotRepaired("108 Databasen er i bruk av en annen bruker",
+                          "Prøv igjen senere, når ingen andre har TAMBU i gang.");
+    }
+    // It was not begun, so it does not stand in the way of the start when the other is gone.
+    ui.takeShown();
+    expectRepaired();
+}
+
+TEST_F(Repair, ThatCannotWriteSaysWhatItNeeds)
+{
     damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
-    expectNotRepaired();
+    {
+        const FullDisk disk(damaged.size() / 2);
+        expectNotRepaired("1105 Kan ikke skrive til filen", "Prøv igjen senere.");
+    }
+    EXPECT_THAT(ui.shown[1].toStdString(), testing::HasSubstr("flere ganger filens størrelse: om lag 2 MB."));
+    ui.takeShown();
+    expectRepaired();
+}
+
+enum class Damage {
+    PageCount,     ///< a header that misleads, which loses nothing
+    CutAtRow,      ///< a file that has lost rows
+    CutInLastPage, ///< whose only fault is its length
+};
+
+void harm(Damage damage, QByteArray& bytes)
+{
+    switch (damage) {
+    case Damage::PageCount:
+        addToPageCount(bytes, 7);
+        break;
+    case Damage::CutAtRow:
+        bytes.truncate(bytes.indexOf("NR700."));
+        break;
+    case Damage::CutInLastPage:
+        bytes.chop(pageSize / 2);
+        break;
+    }
 }
 
 struct Kill {
     const char* moment;
-    bool salvage; ///< of a file that has lost rows, rather than one that its header misleads
+    Damage damage;
     FileOperation operation;
     const char* pattern;
     Moment when;
     int skip = 0;
-    bool afterReplacing = false;
 };
 
 /// Qt names a file that it saves whole by a link where it can make one without a name, else by a rename.
@@ -250,20 +308,66 @@ FileOperation namingOfSavedFiles(const Installation& installation)
     return operationsSeen() > 0 ? FileOperation::Link : FileOperation::Rename;
 }
 
-class KilledRepair : public Repair, public testing::WithParamInterface<Kill> {};
+class KilledRepair : public Repair, public testing::WithParamInterface<Kill> {
+protected:
+    /// Every row of every table of the database, in the order of their numbers.
+    QStringList storedRows()
+    {
+        QStringList rows;
+        for (const QString& table : goApp->db().query<QString>("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                               "ORDER BY name")) {
+            QStringList columns = {"rowid"};
+            for (const QString& column : goApp->db().query<QString>("SELECT name FROM pragma_table_info(?)", table)) {
+                // The usage log's row of each start has the time of that start, and a checksum over it.
+                if (table != u"loggbruk" || (column != u"datotid" && column != u"sjekksum"))
+                    columns << "quote(" + column + ")";
+            }
+            const std::string sql = "SELECT " + columns.join(" || '|' || ").toStdString() + " FROM "
+                + table.toStdString() + " ORDER BY rowid";
+            for (const QString& row : goApp->db().query<QString>(sql))
+                rows << table + ": " + row;
+        }
+        return rows;
+    }
 
-TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
+    /// "+" before a row that only the first has, "-" before one that only the second has.
+    static QStringList differences(const QStringList& rows, const QStringList& expected)
+    {
+        QStringList found;
+        for (const QString& row : rows) {
+            if (!expected.contains(row))
+                found << "+" + row;
+        }
+        for (const QString& row : expected) {
+            if (!rows.contains(row))
+                found << "-" + row;
+        }
+        return found;
+    }
+
+    /// Puts the damaged file back in place, as if the repair had never been, and forgets its copy aside.
+    void damageAgain()
+    {
+        goApp.reset();
+        const QByteArray bytes = damaged;
+        damage("TAMBU.db", [&](QByteArray& inPlace) { inPlace = bytes; });
+        for (const QString& copy : installation.files("data").filter(".skadet-"))
+            ASSERT_TRUE(removeFile(installation.path("data/" + copy)));
+    }
+};
+
+TEST_P(KilledRepair, IsFinishedByTheNextStartFromTheCopyAsideAsIfNeverKilled)
 {
     const Kill& kill = GetParam();
-    damage("TAMBU.db", [&](QByteArray& bytes) {
-        if (kill.salvage)
-            bytes.truncate(bytes.indexOf("NR700."));
-        else
-            addToPageCount(bytes, 7);
-    });
+    damage("TAMBU.db", [&](QByteArray& bytes) { harm(kill.damage, bytes); });
+    ASSERT_TRUE(starts());
+    const QStringList told = ui.takeShown();
+    const QStringList unkilled = storedRows();
+    damageAgain();
+
     const FileOperation naming = namingOfSavedFiles(installation);
     const FileOperation operation = kill.operation == FileOperation::Link ? naming : kill.operation;
-    // Twice, since the start after a kill before the repaired file was in place repairs again.
+    // Twice, since the start after the kill repairs again, and may leave no second copy aside when it too is killed.
     for (int killed = 0; killed < 2; ++killed) {
         ChildProcess dying([&] {
             dieAt(operation, kill.pattern, kill.when, kill.skip);
@@ -271,22 +375,14 @@ TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
         });
         ASSERT_EQ(dying.wait(), ChildProcess::Ending::Killed);
         ui.takeShown();
-        if (kill.afterReplacing)
-            break;
     }
 
     ASSERT_TRUE(starts());
-    const QString repaired = "TAMBU har korrigert tabell " + installation.path(file)
-        + (kill.salvage ? lossOf("regning, varelinj", 2) : QString());
-    if (kill.afterReplacing)
-        EXPECT_THAT(ui.takeShown(), testing::IsEmpty());
-    else
-        EXPECT_THAT(ui.takeShown(), ElementsAre(question(), repaired));
+    EXPECT_EQ(ui.takeShown(), told);
     EXPECT_EQ(goApp->db().value<QString>("PRAGMA integrity_check"), "ok");
-    if (kill.salvage)
-        EXPECT_GT(count("regning"), 650);
-    else
-        EXPECT_EQ(count("regning"), invoices);
+    const QStringList rows = storedRows();
+    EXPECT_THAT(differences(rows, unkilled), testing::IsEmpty());
+    EXPECT_EQ(rows, unkilled);
 
     QStringList files = installation.files("data");
     const QStringList aside = files.filter(QRegularExpression("^TAMBU\\.db\\.skadet-[0-9]{8}-[0-9]+$"));
@@ -301,17 +397,105 @@ TEST_P(KilledRepair, LeavesNoCopyButTheOneAsideAfterTheNextStart)
 INSTANTIATE_TEST_SUITE_P(
     AtEachMoment, KilledRepair,
     testing::Values(
-        Kill{"copyingAside", false, FileOperation::Link, ".skadet-", Moment::Before},
-        Kill{"drafting", false, FileOperation::Link, ".ny", Moment::Before},
-        Kill{"reindexingTheDraft", false, FileOperation::Open, ".ny-journal", Moment::After},
-        Kill{"puttingInPlace", false, FileOperation::Open, "TAMBU.db-journal", Moment::After},
-        Kill{"writtenInPlace", false, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before, 1},
-        Kill{"putInPlace", false, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1, true},
-        Kill{"copyingTheDamagedFile", true, FileOperation::Link, ".gml", Moment::Before},
-        Kill{"puttingWhatWasSalvagedInPlace", true, FileOperation::Open, "TAMBU.db-journal", Moment::After},
-        Kill{"salvagedAndWrittenInPlace", true, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before, 1},
-        Kill{"salvagedAndPutInPlace", true, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1, true}),
+        Kill{"copyingAside", Damage::PageCount, FileOperation::Link, ".skadet-", Moment::Before},
+        Kill{"namingTheCopy", Damage::PageCount, FileOperation::Link, ".repareres", Moment::Before},
+        Kill{"drafting", Damage::PageCount, FileOperation::Link, ".ny", Moment::Before},
+        Kill{"reindexingTheDraft", Damage::PageCount, FileOperation::Open, ".ny-journal", Moment::After},
+        Kill{"puttingInPlace", Damage::PageCount, FileOperation::Open, "TAMBU.db-journal", Moment::After},
+        Kill{"writtenInPlace", Damage::PageCount, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before, 1},
+        Kill{"putInPlace", Damage::PageCount, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1},
+        Kill{"copyingTheDamagedFile", Damage::CutAtRow, FileOperation::Link, ".gml", Moment::Before},
+        Kill{"puttingWhatWasSalvagedInPlace", Damage::CutAtRow, FileOperation::Open, "TAMBU.db-journal", Moment::After},
+        Kill{"salvagedAndWrittenInPlace", Damage::CutAtRow, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before,
+             1},
+        Kill{"salvagedAndPutInPlace", Damage::CutAtRow, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1},
+        Kill{"cutAndPuttingInPlace", Damage::CutInLastPage, FileOperation::Open, "TAMBU.db-journal", Moment::After},
+        Kill{"cutAndWrittenInPlace", Damage::CutInLastPage, FileOperation::Unlink, "TAMBU.db-journal", Moment::Before,
+             1},
+        Kill{"cutAndPutInPlace", Damage::CutInLastPage, FileOperation::Unlink, "TAMBU.db-journal", Moment::After, 1}),
     [](const testing::TestParamInfo<Kill>& kill) { return kill.param.moment; });
+
+/// Frees the pages of a settlement's invoices, and puts rubbish on the first page of the list of free pages, where
+/// SQLite looks only when it needs a page for new rows.
+void spoilFreePages(Installation& installation)
+{
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        user.db().transaction([&] {
+            user.db().execute("DELETE FROM varelinj WHERE oppgjoerid = 4");
+            user.db().execute("DELETE FROM regning WHERE oppgjoerid = 4");
+        });
+    }
+    const QString path = installation.path("data/TAMBU.db");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+    const QByteArray header = file.read(100);
+    const quint32 trunk = qFromBigEndian<quint32>(header.constData() + 32);
+    ASSERT_GT(trunk, 0U);
+    ASSERT_TRUE(file.seek(qint64(trunk - 1) * pageSize));
+    ASSERT_EQ(file.write(QByteArray(pageSize, 'x')), pageSize);
+}
+
+/// Adds invoices until SQLite needs a free page; false when that fails.
+bool addInvoices(Workstation& user)
+{
+    user.ui.errorChoices = {ErrorChoice::Ignore};
+    return attempt(user.goApp, [&] {
+        user.db().transaction([&] {
+            const int id = addSettlement(user.goApp);
+            for (int lopenr = 1; lopenr <= invoicesEach; ++lopenr)
+                addInvoice(user.goApp, id, validInvoice(lopenr), {validLine()});
+        });
+    });
+}
+
+TEST_F(Repair, IsOfferedForDamageThatTheWorkMet)
+{
+    spoilFreePages(installation);
+    file = "data/TAMBU.db";
+    damaged = installation.read(file);
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        EXPECT_TRUE(user.ui.takeShown().isEmpty());
+        EXPECT_FALSE(addInvoices(user));
+        ASSERT_EQ(user.ui.errors.size(), 1);
+        EXPECT_TRUE(user.ui.errors[0].startsWith("2091 Databasefilen er ødelagt")) << user.ui.errors[0].toStdString();
+    }
+    expectOfferedAndRepaired();
+    EXPECT_EQ(goApp->db().value<QString>("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(count("regning"), invoices - invoicesEach);
+    goApp.reset();
+
+    // Nothing is left to check or ask.
+    Workstation user(installation, Edition::HeadOffice);
+    EXPECT_TRUE(user.ui.takeShown().isEmpty());
+    EXPECT_TRUE(addInvoices(user));
+    EXPECT_TRUE(installation.files("data").filter(".kontrolleres").isEmpty());
+}
+
+TEST_F(Repair, IsOfferedForDamageThatTheWorkMetOnlyWithTheDatabaseAlone)
+{
+    spoilFreePages(installation);
+    file = "data/TAMBU.db";
+    {
+        Workstation user(installation, Edition::HeadOffice);
+        EXPECT_FALSE(addInvoices(user));
+        // Another is at work, and the start goes on as before.
+        ASSERT_TRUE(starts());
+        EXPECT_TRUE(ui.takeShown().isEmpty());
+        goApp.reset();
+    }
+    expectOfferedAndRepaired();
+}
+
+TEST_F(Repair, IsNotOfferedWhereTheFileThatDamageWasRecordedForIsSound)
+{
+    recordDamage(installation.path("data"));
+    ASSERT_TRUE(starts());
+    EXPECT_TRUE(ui.takeShown().isEmpty());
+    EXPECT_THAT(installation.files("data"),
+                testing::UnorderedElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
+}
 
 TEST_F(Repair, CanBeDeclined)
 {
