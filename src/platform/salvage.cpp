@@ -97,10 +97,10 @@ Kind kindDeclared(const char* type)
     return Kind::anything;
 }
 
-bool holdsZeroByte(sqlite3_stmt* row, int column)
+bool holdsZeroByte(sqlite3_value* text)
 {
-    const void* bytes = sqlite3_column_blob(row, column);
-    const int size = sqlite3_column_bytes(row, column);
+    const void* bytes = sqlite3_value_blob(text);
+    const int size = sqlite3_value_bytes(text);
     return size > 0 && std::memchr(bytes, 0, static_cast<std::size_t>(size));
 }
 
@@ -131,12 +131,13 @@ private:
         if (sqlite3_column_int64(row, 0) < 1)
             return false;
         for (int column = 1; column <= static_cast<int>(m_kinds.size()); ++column) {
-            const int type = sqlite3_column_type(row, column);
+            sqlite3_value* value = sqlite3_column_value(row, column);
+            const int type = sqlite3_value_type(value);
             const Kind kind = m_kinds[static_cast<std::size_t>(column - 1)];
             if (type == SQLITE_NULL)
                 continue;
             if ((kind == Kind::integer && type != SQLITE_INTEGER) || (kind == Kind::text && type != SQLITE_TEXT)
-                || (type == SQLITE_TEXT && holdsZeroByte(row, column)))
+                || (type == SQLITE_TEXT && holdsZeroByte(value)))
                 return false;
         }
         return true;
@@ -281,8 +282,9 @@ void fitHeaderToLength(const QString& path)
 
 QStringList salvageRows(const QString& damaged, const QString& sound)
 {
-    const Connection from = connectTo(damaged, SQLITE_OPEN_READONLY);
-    const Connection to = connectTo(sound, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Each is used by this thread alone, which spares a mutex in each call on a row's values.
+    const Connection from = connectTo(damaged, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    const Connection to = connectTo(sound, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     // Else one table that begins beyond the end of the file would make all of them unreadable.
     execute(from.get(), "PRAGMA writable_schema = ON");
     execute(from.get(), "PRAGMA cell_size_check = ON");
