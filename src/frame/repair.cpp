@@ -13,13 +13,23 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 
+#include <cerrno>
+
 namespace tambu {
 namespace {
 
+/// With what the system said, which tells a full disk from a fault.
+Failure writeFailure(const QString& path)
+{
+    return {errorNumber::writeFailed, "Kan ikke skrive til filen " + path,
+            errno == 0 ? QString() : qt_error_string(errno)};
+}
+
 void copyOrFail(const QString& source, const QString& target)
 {
+    errno = 0;
     if (!copyFile(source, target))
-        throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + target);
+        throw writeFailure(target);
 }
 
 /// Whether the copy holds the damaged file: as it is, or as SQLite leaves it when it undoes a repair that was killed,
@@ -84,8 +94,9 @@ QString originalOf(const QString& path, QDate today)
     if (const std::optional<QString> copy = copyOfUnfinishedRepair(path))
         return *copy;
     const QString copy = copyAside(path, today);
+    errno = 0;
     if (!saveFile(unfinishedRepairOf(path), QFile::encodeName(QFileInfo(copy).fileName())))
-        throw Failure(errorNumber::writeFailed, "Kan ikke skrive til filen " + unfinishedRepairOf(path));
+        throw writeFailure(unfinishedRepairOf(path));
     return copy;
 }
 
@@ -256,9 +267,12 @@ Outcome repair(TAMBUApp& goApp, const QString& path)
 /// The copy aside, two drafts and the journal of the repaired file, each about as large as the file.
 constexpr qint64 roomNeeded = 4;
 
-QString megabytes(qint64 bytes)
+QString sizeText(qint64 bytes)
 {
+    constexpr qint64 kilobyte = 1 << 10;
     constexpr qint64 megabyte = 1 << 20;
+    if (bytes < 10 * megabyte)
+        return QString::number((bytes + kilobyte - 1) / kilobyte) + " kB";
     return QString::number((bytes + megabyte - 1) / megabyte) + " MB";
 }
 
@@ -282,7 +296,7 @@ QString failureText(const Failure& failure, const QString& path)
         lines
             << "Korrigeringen trenger ledig plass på disken til en kopi av filen, til arbeidsfiler og til en journal, "
                "flere ganger filens størrelse: om lag "
-                + megabytes(needed) + ". Ledig nå: " + megabytes(std::max<qint64>(free, 0)) + u'.';
+                + sizeText(needed) + ". Ledig nå: " + sizeText(std::max<qint64>(free, 0)) + u'.';
         lines << (free >= 0 && free < needed ? "Frigjør plass på disken, og prøv igjen."
                                              : "Prøv igjen senere. Hjelper ikke det, snakk med dataansvarlig.");
     }

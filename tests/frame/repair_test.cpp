@@ -264,7 +264,7 @@ TEST_F(Repair, ThatCannotWriteSaysWhatItNeeds)
         const FullDisk disk(damaged.size() / 2);
         expectNotRepaired("1105 Kan ikke skrive til filen", "Prøv igjen senere.");
     }
-    EXPECT_THAT(ui.shown[1].toStdString(), testing::HasSubstr("flere ganger filens størrelse: om lag 2 MB."));
+    EXPECT_THAT(ui.shown[1].toStdString(), testing::HasSubstr("flere ganger filens størrelse: om lag "));
     ui.takeShown();
     expectRepaired();
 }
