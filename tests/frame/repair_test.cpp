@@ -8,6 +8,7 @@
 #include "support/workstation.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gmock/gmock.h>
@@ -154,7 +155,9 @@ protected:
     QByteArray damaged;
 
 private:
-    WorkingDirectory m_forTheErrorLog{installation.path()};
+    // Elsewhere than the installation, where a start's error log belongs once it knows the installation.
+    QTemporaryDir m_startedFrom;
+    WorkingDirectory m_whereStarted{m_startedFrom.path()};
 };
 
 class RepairOfPageCount : public Repair, public testing::WithParamInterface<int> {};
