@@ -82,6 +82,22 @@ PrintServer::PrintServer()
 {
     for (const char* directory : {"ppd", "state", "cache", "spool/tmp"})
         QDir(m_root.path()).mkpath(directory);
+    // Not even a test that crashes leaves a server behind.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    start();
+    cupsSetServer(qPrintable(socket()));
+}
+
+void PrintServer::stop()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished() || QFile::exists(socket()))
+        throw std::runtime_error("The print server did not stop");
+}
+
+void PrintServer::start()
+{
     const std::pair<QString, QString> files[] = {
         {"cupsd.conf", serverSettings.arg(m_root.path())},
         {"cups-files.conf", fileSettings.arg(m_root.path())},
@@ -91,16 +107,11 @@ PrintServer::PrintServer()
     };
     for (const auto& [name, text] : files)
         std::ignore = saveFile(m_root.filePath(name), text.toUtf8());
-
-    // Not even a test that crashes leaves a server behind.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(programNamed("cupsd"),
                     {"-f", "-c", m_root.filePath("cupsd.conf"), "-s", m_root.filePath("cups-files.conf")});
     if (!eventually([&] { return QFile::exists(socket()) || m_process.waitForFinished(0); })
         || m_process.state() == QProcess::NotRunning)
         throw std::runtime_error("The print server did not start");
-    cupsSetServer(qPrintable(socket()));
 }
 
 PrintServer::~PrintServer()

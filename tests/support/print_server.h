@@ -12,6 +12,12 @@ public:
     PrintServer();
     ~PrintServer();
 
+    /// Ends the server, which takes its socket with it, as a workstation's does when it is stopped. This process
+    /// still names it.
+    void stop();
+    /// With the queues that it began with, and the jobs that it had for them.
+    void start();
+
     /// Runs one of the print system's commands against it: `run("cupsreject", {"kontor"})`
     void run(const QString& command, const QStringList& arguments) const;
 
