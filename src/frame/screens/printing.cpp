@@ -29,11 +29,6 @@ namespace {
 /// Under this key, which has no public name, Qt's dialog leaves the options that it has no other place for.
 constexpr auto cupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
 
-bool systemHasPrinter()
-{
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
-}
-
 bool paintPages(const Report& report, const TAMBUApp& goApp, QPagedPaintDevice& device)
 {
     const ReportPages pages(report, goApp.now());
@@ -169,9 +164,15 @@ PrintResult printToNewPdf(const Report& report, const TAMBUApp& goApp)
     return failedPdf("Fil: " + path, answer);
 }
 
+bool Printing::goesToPrinter() const
+{
+    return m_hasPrinted || printServerIsInUse();
+}
+
 QPrinter& Printing::printer()
 {
-    if (!m_printer) {
+    // One made while the print server could not be reached has no printer, and would keep none.
+    if (!m_printer || m_printer->printerName().isEmpty()) {
         m_printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         if (m_printer->printerName().isEmpty())
             m_printer->setPrinterName(QPrinterInfo::availablePrinterNames().value(0));
@@ -179,10 +180,12 @@ QPrinter& Printing::printer()
     return *m_printer;
 }
 
-void Printing::setUp()
+std::optional<QString> Printing::setUp()
 {
-    if (!systemHasPrinter())
-        return;
+    if (!goesToPrinter())
+        return std::nullopt;
+    if (auto fault = printServerFault())
+        return fault;
     // The dialog changes its printer also when it is cancelled.
     const auto candidate = copyOf(printer());
     QPrintDialog dialog(candidate.get(), topWindow());
@@ -200,17 +203,21 @@ void Printing::setUp()
     }
     if (dialog.exec() == QDialog::Accepted)
         m_printer = candidate;
+    return std::nullopt;
 }
 
 PrintResult Printing::print(const Report& report, const TAMBUApp& goApp)
 {
-    if (!systemHasPrinter())
+    if (!goesToPrinter())
         return printToNewPdf(report, goApp);
-    const QString destination = "Skriver: " + printer().printerName();
+    const QPrinter& chosen = printer();
+    // A server that cannot be reached names no printer.
+    const QString destination = chosen.printerName().isEmpty() ? QString() : "Skriver: " + chosen.printerName();
     const auto pdf = pdfOf(report, goApp);
     if (!pdf)
         return {.destination = destination};
-    const auto refusal = submitToQueue(jobFor(report, printer()), *pdf);
+    const auto refusal = submitToQueue(jobFor(report, chosen), *pdf);
+    m_hasPrinted = m_hasPrinted || !refusal;
     return {.made = !refusal, .destination = refusal ? destination : QString(), .refusal = refusal.value_or(QString())};
 }
 

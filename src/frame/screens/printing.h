@@ -3,6 +3,7 @@
 #include "frame/report.h"
 
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -20,18 +21,22 @@ struct PrintResult {
 /// Puts reports on paper, in files and on the screen. The caller tells the user when that fails.
 class Printing {
 public:
-    /// Lets the user choose the printer for the prints that follow. Shows nothing when the system has none.
-    void setUp();
-    /// To the printer, made when its queue has taken it; as printToNewPdf() when the system has none.
+    /// Lets the user choose the printer for the prints that follow. Shows nothing when the system has none, and
+    /// returns why when its print server cannot be reached.
+    std::optional<QString> setUp();
+    /// To the printer, made when its queue has taken it; as printToNewPdf() when the system has none. A print server
+    /// that cannot be reached, or a queue that has gone, fails the print.
     PrintResult print(const Report& report, const TAMBUApp& goApp);
     /// A PDF, whole or not at all.
     bool printToFile(const Report& report, const TAMBUApp& goApp, const QString& path);
     void preview(const Report& report, TAMBUApp& goApp);
 
 private:
+    bool goesToPrinter() const;
     QPrinter& printer();
 
     std::shared_ptr<QPrinter> m_printer; ///< made when first needed, since that asks the print server
+    bool m_hasPrinted = false;           ///< to a queue: a server that then goes away is no reason for files
 };
 
 /// A PDF under a new name in utskrift/ of the base directory.

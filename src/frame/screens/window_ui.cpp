@@ -169,8 +169,10 @@ QString WindowUi::chooseDirectory(const QString& prompt, const QString& start)
 void WindowUi::printerSetup()
 {
     beforeAsking();
-    m_printing.setUp();
+    const std::optional<QString> fault = m_printing.setUp();
     unwindIfEnding();
+    if (fault)
+        message(*fault);
 }
 
 bool WindowUi::print(const Report& report)
