@@ -2,6 +2,7 @@
 #include "frame/repair.h"
 #include "platform/files.h"
 #include "support/child_process.h"
+#include "support/damaged_files.h"
 #include "support/dying.h"
 #include "support/fixtures.h"
 #include "support/full_disk.h"
@@ -18,7 +19,6 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr int pageSize = 4096;
 constexpr int invoices = 1000;
 constexpr int invoicesEach = 250;
 constexpr int markedLine = 375;
@@ -26,15 +26,6 @@ constexpr int markedLine = 375;
 void addToPageCount(QByteArray& file, int pages)
 {
     qToBigEndian(qFromBigEndian<qint32>(file.constData() + 28) + pages, file.data() + 28);
-}
-
-/// Overwrites the page that holds the text, and returns its number of rows.
-int spoilPageOf(QByteArray& file, const char* text)
-{
-    const qsizetype page = file.lastIndexOf(text) / pageSize * pageSize;
-    const int rows = qFromBigEndian<quint16>(file.constData() + page + 3);
-    file.replace(page, pageSize, QByteArray(pageSize, 'x'));
-    return rows;
 }
 
 class Repair : public testing::Test {
@@ -58,17 +49,12 @@ protected:
         });
     }
 
-    /// In place, as a fault of the disk would: a rename onto the file would take it from a workstation that holds it
-    /// open on the same SMB mount.
     void damage(const QString& name, const std::function<void(QByteArray&)>& harm)
     {
         file = "data/" + name;
         damaged = installation.read(file);
         harm(damaged);
-        QFile inPlace(installation.path(file));
-        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
-        ASSERT_EQ(inPlace.write(damaged), damaged.size());
-        ASSERT_TRUE(inPlace.resize(damaged.size()) && inPlace.flush());
+        writeInPlace(installation, file, damaged);
     }
 
     /// Starts the program and answers its question; false when it ends.
@@ -138,16 +124,6 @@ protected:
             + " oppgjør kan være rammet, og må kontrolleres på nytt.";
     }
 
-    QStringList tablesLoggedAsIncomplete() const
-    {
-        QStringList tables;
-        for (const QString& line : QString::fromLatin1(installation.read("feillogg.txt")).split("\r\n")) {
-            if (line.contains("Ikke alle rader"))
-                tables << line.section(u' ', -1);
-        }
-        return tables;
-    }
-
     Installation installation;
     ScriptedUi ui;
     std::optional<TAMBUApp> goApp;
@@ -169,7 +145,7 @@ TEST_P(RepairOfPageCount, LosesNothing)
     EXPECT_EQ(count("regning"), invoices);
     EXPECT_EQ(count("varelinj"), invoices);
     EXPECT_THAT(controlled(), ElementsAre(1, 2, 3, 4));
-    EXPECT_THAT(tablesLoggedAsIncomplete(), testing::IsEmpty());
+    EXPECT_THAT(tablesLoggedAsIncomplete(installation), testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(TooHighOrTooLow, RepairOfPageCount, testing::Values(7, -2));
@@ -182,7 +158,7 @@ TEST_F(Repair, KeepsWhatIsLeftOfACutFile)
     EXPECT_GT(left, 650);
     EXPECT_EQ(count("regning WHERE lopenr <= " + std::to_string(left)), left);
     EXPECT_THAT(controlled(), ElementsAre(1, 2));
-    EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning", "varelinj"));
+    EXPECT_THAT(tablesLoggedAsIncomplete(installation), ElementsAre("regning", "varelinj"));
 }
 
 TEST_F(Repair, ReadsOnBeyondDamagedPages)
@@ -195,7 +171,7 @@ TEST_F(Repair, ReadsOnBeyondDamagedPages)
     expectRepaired(lossOf("regning", 3));
     EXPECT_EQ(count("regning"), invoices - lost);
     EXPECT_THAT(controlled(), ElementsAre(2));
-    EXPECT_THAT(tablesLoggedAsIncomplete(), ElementsAre("regning"));
+    EXPECT_THAT(tablesLoggedAsIncomplete(installation), ElementsAre("regning"));
 }
 
 TEST_F(Repair, NoticesWhichSettlementHasLostLines)

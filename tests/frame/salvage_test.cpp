@@ -1,4 +1,5 @@
 #include "frame/error_handler.h"
+#include "support/damaged_files.h"
 #include "support/fixtures.h"
 #include "support/workstation.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using testing::ElementsAreArray;
 
-constexpr int pageSize = 4096;
 constexpr int invoices = 1000;
 constexpr int invoicesEach = 250;
 
@@ -46,12 +46,6 @@ void zeroPageWithin(QByteArray& file, const QByteArray& text)
 void zeroWithin(QByteArray& file, const QByteArray& text)
 {
     file.replace(file.lastIndexOf(text) + 2, text.size() - 2, QByteArray(text.size() - 2, '\0'));
-}
-
-/// Overwrites the page that holds the text with rubbish that SQLite refuses, so that only a salvage can mend it.
-void spoilPageOf(QByteArray& file, const QByteArray& text)
-{
-    file.replace(pageOf(file, text), pageSize, QByteArray(pageSize, 'x'));
 }
 
 /// Every row of the table as SQLite holds it, with the kind of each value, by its number.
@@ -134,7 +128,6 @@ protected:
         return invoice;
     }
 
-    /// In place, as a fault of the disk would.
     void damage(const Damage& how)
     {
         file = QString("data/") + how.file;
@@ -148,10 +141,7 @@ protected:
         }
         QByteArray bytes = installation.read(file);
         how.harm(bytes);
-        QFile inPlace(installation.path(file));
-        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
-        ASSERT_EQ(inPlace.write(bytes), bytes.size());
-        ASSERT_TRUE(inPlace.resize(bytes.size()) && inPlace.flush());
+        writeInPlace(installation, file, bytes);
     }
 
     /// Starts the program and agrees to the repair.
@@ -162,16 +152,6 @@ protected:
     }
 
     Store& db() { return goApp->db(); }
-
-    QStringList tablesLoggedAsIncomplete() const
-    {
-        QStringList tables;
-        for (const QString& line : QString::fromLatin1(installation.read("feillogg.txt")).split("\r\n")) {
-            if (line.contains("Ikke alle rader"))
-                tables << line.section(u' ', -1);
-        }
-        return tables;
-    }
 
     Installation installation;
     ScriptedUi ui;
@@ -193,7 +173,7 @@ TEST_P(Salvage, KeepsOnlyRowsThatTheProgramWrote)
     EXPECT_THAT(shown[1].toStdString(),
                 testing::HasSubstr(
                     QString("\nOBS: Rader som ikke kunne leses, er gått tapt i: %1.").arg(how.lost).toStdString()));
-    EXPECT_EQ(tablesLoggedAsIncomplete(), QString(how.lost).split(", "));
+    EXPECT_EQ(tablesLoggedAsIncomplete(installation), QString(how.lost).split(", "));
 
     std::unique_ptr<Store> repaired;
     Store* salvaged = &db();
