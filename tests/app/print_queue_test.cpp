@@ -164,8 +164,10 @@ TEST(PrintServerOutage, FailsThePrintsOfTheRunAndTheNextRunMakesThem)
         bool struck = false;
         // Each print reads the clock before it goes to the queue.
         const auto strike = [&] {
-            if (!struck && work.server.jobs().size() == outage.printsTaken)
-                struck = (outage.fault(work.server), true);
+            if (struck || work.server.jobs().size() != outage.printsTaken)
+                return;
+            outage.fault(work.server);
+            struck = true;
         };
         if (outage.printsTaken == 0)
             strike();
