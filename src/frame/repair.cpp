@@ -148,9 +148,9 @@ bool hasTable(Store& db, const TableDefinition& table)
     return db.value<bool>("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", table.sql.name.c_str());
 }
 
-/// Whether the file of the database holds what SQLite can read through. A file that cannot be opened is left to the
-/// start, which tells why.
-bool isSoundFile(const QString& path, std::chrono::milliseconds busyWait)
+/// Whether the file of the database holds what SQLite can read through; nothing when it could not be checked, as when
+/// it cannot be opened, which the start's own opening then tells.
+std::optional<bool> isSoundFile(const QString& path, std::chrono::milliseconds busyWait)
 {
     try {
         // For writing, so that SQLite plays back a journal that a workstation left when it died.
@@ -158,7 +158,7 @@ bool isSoundFile(const QString& path, std::chrono::milliseconds busyWait)
         checkLength(db, "main", path);
         return isSound(db);
     } catch (const Failure& failure) {
-        return failure.number() != errorNumber::corrupted;
+        return failure.number() == errorNumber::corrupted ? std::optional(false) : std::nullopt;
     }
 }
 
@@ -293,10 +293,11 @@ QString failureText(const Failure& failure, const QString& path)
     default: {
         const qint64 needed = roomNeeded * QFileInfo(resolvePath(path)).size();
         const qint64 free = QStorageInfo(QFileInfo(resolvePath(path)).path()).bytesAvailable();
+        // Where the system cannot tell the free space, nothing is said of it.
         lines
             << "Korrigeringen trenger ledig plass på disken til en kopi av filen, til arbeidsfiler og til en journal, "
                "flere ganger filens størrelse: om lag "
-                + sizeText(needed) + ". Ledig nå: " + sizeText(std::max<qint64>(free, 0)) + u'.';
+                + sizeText(needed) + u'.' + (free >= 0 ? " Ledig nå: " + sizeText(free) + u'.' : QString());
         lines << (free >= 0 && free < needed ? "Frigjør plass på disken, og prøv igjen."
                                              : "Prøv igjen senere. Hjelper ikke det, snakk med dataansvarlig.");
     }
@@ -339,11 +340,15 @@ QStringList damagedFiles(TAMBUApp& goApp)
         return {};
     const WaitText wait(goApp.ui(), "Vent litt, kontrollerer databasen");
     QStringList damaged;
+    bool allChecked = true;
     for (const QString& file : databaseFiles()) {
-        if (!isSoundFile(joinPath(goApp.DirData, file), goApp.environment().lockWait))
+        const std::optional<bool> sound = isSoundFile(joinPath(goApp.DirData, file), goApp.environment().lockWait);
+        allChecked = allChecked && sound.has_value();
+        if (sound == false)
             damaged << file;
     }
-    if (damaged.isEmpty())
+    // A file that could not be checked is checked by a later start.
+    if (allChecked && damaged.isEmpty())
         removeFile(record);
     return damaged;
 }

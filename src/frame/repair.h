@@ -12,7 +12,7 @@ void checkLength(Store& db, const std::string& name, const QString& path);
 
 /// Throws the Failure of a damaged file when a repair of it was begun and not finished, whatever its length says, or
 /// when `damaged` names it.
-void checkNotDamaged(const QString& path, const QStringList& damaged = {});
+void checkNotDamaged(const QString& path, const QStringList& damaged);
 
 /// Records that SQLite has found a file of the database damaged while the program worked with it, for the next start
 /// that has the database alone.

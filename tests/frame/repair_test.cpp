@@ -476,6 +476,19 @@ TEST_F(Repair, IsNotOfferedWhereTheFileThatDamageWasRecordedForIsSound)
                 testing::UnorderedElementsAre("TAMBU.db", "TAMBU.lck", "poststed.db", "trkontor.db"));
 }
 
+TEST_F(Repair, KeepsTheRecordOfDamageWhereAFileCannotBeChecked)
+{
+    recordDamage(installation.path("data"));
+    failAt(FileOperation::Open, "data/TAMBU.db", EIO);
+    ASSERT_TRUE(starts());
+    EXPECT_TRUE(ui.takeShown().isEmpty());
+    EXPECT_EQ(installation.files("data").filter(".kontrolleres").size(), 1);
+
+    ASSERT_TRUE(starts());
+    EXPECT_TRUE(ui.takeShown().isEmpty());
+    EXPECT_TRUE(installation.files("data").filter(".kontrolleres").isEmpty());
+}
+
 TEST_F(Repair, CanBeDeclined)
 {
     damage("TAMBU.db", [](QByteArray& bytes) { addToPageCount(bytes, 7); });
